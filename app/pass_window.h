@@ -1,0 +1,73 @@
+// The window operations that the pass loop, the pump and the results pane use.
+//
+// The pass loop (pass_loop.cpp), the cooperative pump (pump.cpp) and the results pane and log
+// (results_log.cpp) are written against this interface only: the search dialog realises it in the
+// Windows build, and a scripted window realises it in native tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/pass_state.h"
+
+// Control numbers of the search dialog that the loop names.
+constexpr int kIdPartialRemoval = 1006;
+constexpr int kIdCompleteRemoval = 1007;
+constexpr int kIdRegistryOnly = 1008;
+constexpr int kIdApplicationFilesToo = 1009;
+constexpr int kIdSearchOnly = 1010;
+constexpr int kIdReallyRemove = 1011;
+
+// Message box results.
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+// A calendar time in seconds with its millisecond part, as _ftime64 gives it.
+struct PumpTime {
+  std::int64_t seconds = 0;
+  int milliseconds = 0;
+};
+
+class IPassWindow {
+ public:
+  virtual ~IPassWindow() = default;
+
+  // ---- Start-up ----
+  // The modeless search dialog, shown at once, with every choice at -1, paused, not closing.
+  virtual void CreateSearchWindow() = 0;
+  virtual void SetTitle(const std::string& text) = 0;
+  virtual void SetStatusLine(const std::string& text) = 0;
+  // Icon resource 128 as the window's big and small icon.
+  virtual void SetAppIcon() = 0;
+  // System menu item at position 0: command 0x10, "About The Quazium Removal Tool".
+  virtual void InsertAboutMenuItem() = 0;
+
+  // ---- Dialog state ----
+  virtual RemovalOptions ReadOptions() = 0;  // the fields as the dialog holds them now
+  virtual bool IsPaused() = 0;
+  virtual bool IsCloseRequested() = 0;
+  virtual void ClearCloseRequested() = 0;
+  virtual void EnableOptionButtons(bool on) = 0;
+  // Start caption "4. Remove" or "4. Search" by the really-remove choice; paused; Close enabled.
+  virtual void ReturnToWaiting() = 0;
+  virtual std::string OptionButtonCaption(int id) = 0;
+  virtual bool IsOptionButtonSelected(int id) = 0;  // BM_GETSTATE non-zero
+
+  // ---- Message boxes: title "The Quazium Removal Tool", owned by the dialog ----
+  // OK alone, or Yes and No; returns kIdOk, kIdYes or kIdNo.
+  virtual int ShowMessage(const std::string& text, bool yesNo) = 0;
+
+  // ---- Pump ----
+  virtual bool IsMessagePending() = 0;  // PeekMessageA with PM_NOREMOVE
+  // Waits for the next message and dispatches it; false when the quit message arrived.
+  virtual bool PumpMessage() = 0;
+  // The framework's shut-down, then exit with code. Never returns.
+  [[noreturn]] virtual void ShutDownAndExit(int code) = 0;
+  virtual PumpTime CurrentTime() = 0;
+
+  // ---- Results pane (edit control 1002) ----
+  virtual void PaneSetSel(int start, int end) = 0;  // EM_SETSEL
+  virtual void PaneScrollCaret() = 0;                // EM_SCROLLCARET
+  virtual void PaneReplaceSel(const std::string& text) = 0;  // EM_REPLACESEL, not undoable
+};

@@ -1,0 +1,49 @@
+#include "engine/read_registry_path.h"
+
+#include <vector>
+
+namespace {
+
+// Raw value data and expanded text; each only grows, to the needed size + 100 bytes.
+std::vector<char> g_rawBuffer;
+std::vector<char> g_expandBuffer;
+
+void EnsureCapacity(std::vector<char>& buffer, std::uint32_t needed) {
+  if (buffer.size() < needed) buffer.resize(static_cast<std::size_t>(needed) + 100);
+}
+
+}  // namespace
+
+std::string ReadRegistryPath(RegKey root, const std::string& keyPath,
+                             const std::string& valueName) {
+  RegKey key = 0;
+  if (g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyRead, &key) != kErrorSuccess) return {};
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  if (g_platform->RegQueryValueExA(key, valueName, &type, nullptr, &size) != kErrorSuccess ||
+      (type != kRegSz && type != kRegExpandSz)) {
+    g_platform->RegCloseKey(key);
+    return {};
+  }
+  EnsureCapacity(g_rawBuffer, size);
+  std::uint32_t readSize = size;
+  const long status = g_platform->RegQueryValueExA(
+      key, valueName, &type, reinterpret_cast<std::uint8_t*>(g_rawBuffer.data()), &readSize);
+  g_platform->RegCloseKey(key);
+  if (status != kErrorSuccess || readSize == 0) return {};
+  if (type == kRegSz) {
+    g_rawBuffer[readSize - 1] = '\0';
+    return std::string(g_rawBuffer.data());
+  }
+  if (type != kRegExpandSz) return {};
+  g_rawBuffer[readSize - 1] = '\0';
+  const std::string raw(g_rawBuffer.data());
+  const std::uint32_t needed = g_platform->ExpandEnvironmentStringsA(raw, nullptr, 0);
+  if (needed == 0) return {};
+  EnsureCapacity(g_expandBuffer, needed);
+  const std::uint32_t written =
+      g_platform->ExpandEnvironmentStringsA(raw, g_expandBuffer.data(), needed);
+  if (written == 0 || written > needed) return {};
+  g_expandBuffer[needed - 1] = '\0';
+  return std::string(g_expandBuffer.data());
+}

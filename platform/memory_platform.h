@@ -1,0 +1,115 @@
+// An in-memory registry and file tree behind IPlatform, for native tests.
+//
+// Registry: the four roots HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and
+// HKEY_CURRENT_CONFIG (HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes, as on
+// Wine); key and value names compared without regard to letter case; subkeys enumerate in name
+// order, values in creation order; typed values; keys that refuse access beyond a mask.
+// Files: folders and files below drive letters ("C:\..."), case-blind names and "*" wildcards,
+// read-only files, files in use, reparse-point folders, Windows errno values.
+//
+// Fault injection: InjectFault(call, path, code) makes the named call fail with code whenever it
+// acts on path (compared without regard to letter case). Registry paths are written as a root
+// name and the key path, "HKEY_LOCAL_MACHINE\Software\Example"; for calls on a value or a subkey
+// name, the path is the key's path, a backslash and the name. Call names are the IPlatform method
+// names ("RegOpenKeyExA", "RegDeleteKeyA", "CrtRemove", ...).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+class CMemoryPlatform : public IPlatform {
+ public:
+  CMemoryPlatform();
+  ~CMemoryPlatform() override;
+
+  // ---- Registry fixtures (every missing parent key is created) ----
+  void AddKey(RegKey root, const std::string& path);
+  void SetString(RegKey root, const std::string& path, const std::string& name,
+                 const std::string& value, std::uint32_t type = kRegSz);
+  void SetDword(RegKey root, const std::string& path, const std::string& name,
+                std::uint32_t value);
+  void SetBinary(RegKey root, const std::string& path, const std::string& name,
+                 const std::string& bytes, std::uint32_t type = kRegBinary);
+  bool KeyExists(RegKey root, const std::string& path) const;
+  bool ValueExists(RegKey root, const std::string& path, const std::string& name) const;
+  // Subkey names and value names of a key, in enumeration order (empty when missing).
+  std::vector<std::string> SubkeyNames(RegKey root, const std::string& path) const;
+  std::vector<std::string> ValueNames(RegKey root, const std::string& path) const;
+  // An open of this key asking for more than allowedMask fails with 5.
+  void RestrictAccess(RegKey root, const std::string& path, std::uint32_t allowedMask);
+
+  // ---- File fixtures (every missing parent folder is created) ----
+  void AddFolder(const std::string& path);
+  void AddFile(const std::string& path, const std::string& contents = std::string());
+  void SetReadOnly(const std::string& path, bool readOnly);
+  // remove of a file in use fails with EACCES, as for a file held open without delete sharing.
+  void SetInUse(const std::string& path, bool inUse);
+  // Makes path a folder that is a reparse point (a junction or directory link) to target: its
+  // listing shows target's entries, and _rmdir removes only the link.
+  void AddFolderLink(const std::string& path, const std::string& target);
+  bool PathExists(const std::string& path) const;
+  bool IsFolder(const std::string& path) const;
+  std::string FileContents(const std::string& path) const;
+  // Every path below and including folder, sorted; folders end in a backslash.
+  std::vector<std::string> ListTree(const std::string& folder) const;
+  void SetEnvironment(const std::string& name, const std::string& value);
+
+  // ---- Faults and bookkeeping ----
+  void InjectFault(const std::string& call, const std::string& path, long code);
+  void ClearFaults();
+  // Registry keys, streams and searches open now (a leak check for tests).
+  int OpenHandleCount() const;
+  // Every call made so far, as "CallName path" lines, for tests that check what was touched.
+  const std::vector<std::string>& CallLog() const;
+  void ClearCallLog();
+
+  // ---- IPlatform ----
+  long RegOpenKeyExA(RegKey key, const std::string& subKey, std::uint32_t options,
+                     std::uint32_t samDesired, RegKey* result) override;
+  long RegCreateKeyExA(RegKey key, const std::string& subKey, std::uint32_t samDesired,
+                       RegKey* result) override;
+  long RegCloseKey(RegKey key) override;
+  long RegQueryInfoKeyA(RegKey key, std::uint32_t* subKeys, std::uint32_t* maxSubKeyLen,
+                        std::uint32_t* values, std::uint32_t* maxValueNameLen,
+                        std::uint32_t* maxValueLen) override;
+  long RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
+                     std::uint32_t* nameLen) override;
+  long RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* nameLen,
+                     std::uint32_t* type, std::uint32_t* dataSize) override;
+  long RegQueryValueExA(RegKey key, const std::string& valueName, std::uint32_t* type,
+                        std::uint8_t* data, std::uint32_t* dataSize) override;
+  long RegSetValueExA(RegKey key, const std::string& valueName, std::uint32_t type,
+                      const std::uint8_t* data, std::uint32_t dataSize) override;
+  long RegDeleteValueA(RegKey key, const std::string& valueName) override;
+  long RegDeleteKeyA(RegKey key, const std::string& subKey) override;
+  std::uint32_t ExpandEnvironmentStringsA(const std::string& src, char* dst,
+                                          std::uint32_t size) override;
+  int CrtAccess(const std::string& path, int mode) override;
+  int CrtChmod(const std::string& path, int mode) override;
+  int CrtRemove(const std::string& path) override;
+  int CrtRmdir(const std::string& path) override;
+  int CrtRename(const std::string& from, const std::string& to) override;
+  int CrtStat(const std::string& path, StatInfo* info) override;
+  int CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) override;
+  int CrtFindNext(FindHandle handle, FindEntry* entry) override;
+  int CrtFindClose(FindHandle handle) override;
+  int CrtFopen(const std::string& path, const std::string& mode, FileStream* stream) override;
+  int CrtFseek(FileStream stream, long offset, int origin) override;
+  long CrtFtell(FileStream stream) override;
+  std::size_t CrtFread(void* buffer, std::size_t size, FileStream stream) override;
+  int CrtFputs(const std::string& text, FileStream stream) override;
+  int CrtFclose(FileStream stream) override;
+  bool FindFirstFileA(const std::string& spec, FindEntry* entry, FindHandle* handle) override;
+  bool FindNextFileA(FindHandle handle, FindEntry* entry) override;
+  bool FindClose(FindHandle handle) override;
+  bool GetFileAttributesA(const std::string& path, std::uint32_t* attributes) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

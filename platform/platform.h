@@ -1,0 +1,165 @@
+// The registry and file-system operations the tool uses, one method per platform call.
+//
+// Every caller in engine/, plan/, discovery/ and app/ reaches the registry and the file system only
+// through IPlatform. Two implementations exist: CWin32Platform (the real Win32 ANSI registry calls
+// and the C runtime, only in the Windows build) and CMemoryPlatform (an in-memory registry and file
+// tree for native tests, with fault injection).
+//
+// Conventions shared by both implementations:
+// - Registry calls return the Win32 status code (0 is success) and leave their out-parameters
+//   untouched on failure unless noted.
+// - C runtime calls return 0 on success or the Windows C runtime's errno value (ENOENT 2,
+//   EACCES 13, ENOTEMPTY 41, ...) on failure; the value is carried, never left in a global.
+// - A registry subkey path that begins with a backslash is resolved as the same path without it
+//   (the real registry refuses such a path with 161 under HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER,
+//   yet key-tree removal forms one for every key that lies directly under a root).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using RegKey = std::uintptr_t;  // an open key or a predefined root; 0 is no key
+using FileStream = std::uintptr_t;  // an open C runtime stream; 0 is none
+using FindHandle = std::intptr_t;  // an open file search; -1 is none
+
+// Predefined roots, by their 32-bit predefined values.
+constexpr RegKey kHkeyClassesRoot = 0x80000000u;
+constexpr RegKey kHkeyCurrentUser = 0x80000001u;
+constexpr RegKey kHkeyLocalMachine = 0x80000002u;
+constexpr RegKey kHkeyUsers = 0x80000003u;
+constexpr RegKey kHkeyCurrentConfig = 0x80000005u;
+
+// Registry status codes that callers and tests name.
+constexpr long kErrorSuccess = 0;
+constexpr long kErrorFileNotFound = 2;
+constexpr long kErrorAccessDenied = 5;
+constexpr long kErrorInvalidHandle = 6;
+constexpr long kErrorBadPathname = 161;
+constexpr long kErrorMoreData = 234;
+constexpr long kErrorNoMoreItems = 259;
+
+// Access masks.
+constexpr std::uint32_t kKeyQueryValue = 0x0001;
+constexpr std::uint32_t kKeySetValue = 0x0002;
+constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
+constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
+constexpr std::uint32_t kKeyRead = 0x20019;
+constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+
+// Value types.
+constexpr std::uint32_t kRegNone = 0;
+constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegExpandSz = 2;
+constexpr std::uint32_t kRegBinary = 3;
+constexpr std::uint32_t kRegDword = 4;
+constexpr std::uint32_t kRegMultiSz = 7;
+
+// The Windows C runtime's errno values.
+constexpr int kEnoent = 2;
+constexpr int kEacces = 13;
+constexpr int kEexist = 17;
+constexpr int kEinval = 22;
+constexpr int kEnotempty = 41;
+
+// File attributes as _findfirst and FindFirstFileA report them.
+constexpr std::uint32_t kAttrReadOnly = 0x01;
+constexpr std::uint32_t kAttrHidden = 0x02;
+constexpr std::uint32_t kAttrSubdir = 0x10;  // _A_SUBDIR and FILE_ATTRIBUTE_DIRECTORY
+constexpr std::uint32_t kAttrReparsePoint = 0x400;
+
+// _chmod mode _S_IREAD | _S_IWRITE.
+constexpr int kModeReadWrite = 0x180;
+
+// fseek origins.
+constexpr int kSeekSet = 0;
+constexpr int kSeekEnd = 2;
+
+// One entry of a file search (_finddata_t or WIN32_FIND_DATAA, reduced to what the tool reads).
+struct FindEntry {
+  std::string name;
+  std::uint32_t attrib = 0;
+  std::uint64_t size = 0;
+};
+
+// What _stat reports that the tool reads.
+struct StatInfo {
+  bool isFolder = false;
+  std::uint64_t size = 0;
+};
+
+class IPlatform {
+ public:
+  virtual ~IPlatform() = default;
+
+  // ---- Registry (ANSI forms) ----
+  // Opens subKey below key; an empty subKey opens key itself again.
+  virtual long RegOpenKeyExA(RegKey key, const std::string& subKey, std::uint32_t options,
+                             std::uint32_t samDesired, RegKey* result) = 0;
+  // Opens or creates subKey with every missing parent. Used by tests, fixtures and the demo; the
+  // tool itself never creates keys.
+  virtual long RegCreateKeyExA(RegKey key, const std::string& subKey, std::uint32_t samDesired,
+                               RegKey* result) = 0;
+  virtual long RegCloseKey(RegKey key) = 0;
+  // Any out-parameter may be null. Lengths are in characters without the terminator; maxValueLen
+  // is the largest data size in bytes.
+  virtual long RegQueryInfoKeyA(RegKey key, std::uint32_t* subKeys, std::uint32_t* maxSubKeyLen,
+                                std::uint32_t* values, std::uint32_t* maxValueNameLen,
+                                std::uint32_t* maxValueLen) = 0;
+  // name receives at most *nameLen characters including the terminator; on success *nameLen is
+  // the length without it. A buffer too small gives 234 with *nameLen unchanged.
+  virtual long RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
+                             std::uint32_t* nameLen) = 0;
+  // As RegEnumKeyExA for value names; type and dataSize (may be null) receive the value's type
+  // and data size in bytes. No data is read.
+  virtual long RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* nameLen,
+                             std::uint32_t* type, std::uint32_t* dataSize) = 0;
+  // data null: only type and size. data given: *dataSize is its capacity; too small gives 234
+  // with the needed size in *dataSize. Any out-parameter may be null.
+  virtual long RegQueryValueExA(RegKey key, const std::string& valueName, std::uint32_t* type,
+                                std::uint8_t* data, std::uint32_t* dataSize) = 0;
+  virtual long RegSetValueExA(RegKey key, const std::string& valueName, std::uint32_t type,
+                              const std::uint8_t* data, std::uint32_t dataSize) = 0;
+  virtual long RegDeleteValueA(RegKey key, const std::string& valueName) = 0;
+  // Deletes subKey of key; a key that still has a subkey is refused with 5, as Windows does.
+  virtual long RegDeleteKeyA(RegKey key, const std::string& subKey) = 0;
+
+  // Returns the characters needed including the terminator (0 on failure). Writes at most size
+  // bytes to dst when dst is not null.
+  virtual std::uint32_t ExpandEnvironmentStringsA(const std::string& src, char* dst,
+                                                  std::uint32_t size) = 0;
+
+  // ---- C runtime files ----
+  virtual int CrtAccess(const std::string& path, int mode) = 0;
+  virtual int CrtChmod(const std::string& path, int mode) = 0;
+  virtual int CrtRemove(const std::string& path) = 0;
+  virtual int CrtRmdir(const std::string& path) = 0;
+  virtual int CrtRename(const std::string& from, const std::string& to) = 0;
+  virtual int CrtStat(const std::string& path, StatInfo* info) = 0;
+  // _findfirst on spec (a folder, a backslash and a pattern): the first entry and an open handle,
+  // or ENOENT (no match, missing folder). _findnext gives ENOENT at the end of the list.
+  virtual int CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) = 0;
+  virtual int CrtFindNext(FindHandle handle, FindEntry* entry) = 0;
+  virtual int CrtFindClose(FindHandle handle) = 0;
+  // fopen and companions. CrtFopen gives errno or 0 with *stream set.
+  virtual int CrtFopen(const std::string& path, const std::string& mode, FileStream* stream) = 0;
+  virtual int CrtFseek(FileStream stream, long offset, int origin) = 0;
+  virtual long CrtFtell(FileStream stream) = 0;
+  virtual std::size_t CrtFread(void* buffer, std::size_t size, FileStream stream) = 0;
+  // fputs: text mode streams store "\n" as "\r\n".
+  virtual int CrtFputs(const std::string& text, FileStream stream) = 0;
+  virtual int CrtFclose(FileStream stream) = 0;
+
+  // ---- Win32 file search ----
+  // FindFirstFileA: true with the first entry and an open handle, false when nothing matches.
+  virtual bool FindFirstFileA(const std::string& spec, FindEntry* entry, FindHandle* handle) = 0;
+  virtual bool FindNextFileA(FindHandle handle, FindEntry* entry) = 0;
+  virtual bool FindClose(FindHandle handle) = 0;
+
+  // Attributes of a path (GetFileAttributesA), or false when it does not exist. Used to tell a
+  // folder that is a reparse point (junction, directory link) from a real one.
+  virtual bool GetFileAttributesA(const std::string& path, std::uint32_t* attributes) = 0;
+};
+
+// The process-wide platform. app/ installs the real one at start-up; tests install their own.
+extern IPlatform* g_platform;
