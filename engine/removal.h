@@ -1,0 +1,29 @@
+// The removal engine's primitives. Each removes in really-remove mode and only reports in search
+// mode (the reallyRemove choice read at the moment of the call), skips what the pass already
+// handled, and ends every item with one ReportItem line. None returns an error or throws.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+// One outcome line: item is a kind word and a path ("registry key HKEY_..."); an empty detail is
+// success. Failure lines add one to g_failedCount.
+void ReportItem(std::string item, std::string detail);
+
+// The root's name and the path: "HKEY_LOCAL_MACHINE\Software\X"; a path that is empty or begins
+// with a backslash is appended directly.
+std::string RegistryPathText(RegKey root, const std::string& path);
+
+void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
+                         bool reportOpenFailures);
+
+void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std::string& keyName,
+                           bool reportOpenFailures);
+
+void RemoveFile(const std::string& path, bool isAppItem);
+
+void RemoveFolderTree(const std::string& path, bool isAppItem);
+
+// Selective cleanup of a shared tree: removes values and subkeys that name a known product code.
+void RemoveKeyPreserving(RegKey root, const std::string& path, const std::string& name);

@@ -1,0 +1,3 @@
+#include "platform/platform.h"
+
+IPlatform* g_platform = nullptr;
