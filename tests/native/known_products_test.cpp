@@ -1,0 +1,81 @@
+#include "discovery/known_products.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+const char kExamplePacked[] = "76543210BA98FEDC1032547698BADCFE";
+
+}  // namespace
+
+TEST(PackInstallerGuid, PacksOnlyExactlyThirtyTwoUpperCaseDigits) {
+  struct Case {
+    const char* text;
+    const char* packed;
+  } cases[] = {
+      {"01234567-89AB-CDEF-0123-456789ABCDEF", kExamplePacked},
+      {"{01234567-89AB-CDEF-0123-456789ABCDEF}", kExamplePacked},
+      {"0123456789ABCDEF0123456789ABCDEF", kExamplePacked},  // no separators at all
+      // Letters beyond F and other characters neither count nor stop the walk.
+      {"{0123 4567-89AB-GCDEF-0123-4567Z89ABCDEF}xyz", kExamplePacked},
+      {"", ""},
+      // Lower-case letters are skipped, leaving fewer than 32 digits.
+      {"0123abcd-89AB-CDEF-0123-456789ABCDEF", ""},
+      {"{01234567-89AB-CDEF-0123-456789ABCDE}", ""},    // 31 digits
+      {"{01234567-89AB-CDEF-0123-456789ABCDEF0}", ""},  // 33 digits
+      {"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF", ""},  // 64 digits
+      {"{C0DE0042-0001-4000-8000-000000000001}", "2400ED0C100000040800000000000010"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PackInstallerGuid(c.text), c.packed);
+  }
+}
+
+TEST(KnownProductTable, HoldsTheSixteenBuiltInEditionsWithTheirPackedCodes) {
+  BuildKnownProductTable();
+  ASSERT_EQ(g_knownProducts.size(), 16u);
+
+  const KnownProduct& first = g_knownProducts.front();
+  EXPECT_EQ(first.displayName, "The Quazium Sable Edition");
+  EXPECT_EQ(first.version, "4.2");
+  EXPECT_EQ(first.productCode, "C0DE0042-0001-4000-8000-000000000001");
+  EXPECT_EQ(first.packedProductCode, "2400ED0C100000040800000000000010");
+
+  const KnownProduct& last = g_knownProducts.back();
+  EXPECT_EQ(last.displayName, "The Quazium Onyx Edition with Bulk Tools");
+  EXPECT_EQ(last.version, "4.5");
+  EXPECT_EQ(last.productCode, "C0DE0045-0004-4000-8000-000000000004");
+  EXPECT_EQ(last.packedProductCode, "5400ED0C400000040800000000000040");
+
+  // Four editions per version, versions ascending; every code distinct and packable.
+  std::set<std::string> codes;
+  for (std::size_t i = 0; i < g_knownProducts.size(); ++i) {
+    const KnownProduct& row = g_knownProducts[i];
+    SCOPED_TRACE(row.productCode);
+    EXPECT_EQ(row.version, "4." + std::to_string(2 + i / 4));
+    EXPECT_EQ(row.packedProductCode, PackInstallerGuid(row.productCode));
+    EXPECT_EQ(row.packedProductCode.size(), 32u);
+    EXPECT_TRUE(codes.insert(row.productCode).second);
+  }
+}
+
+TEST(KnownProductTable, AddAppendsAndRebuildDropsLearnedRows) {
+  BuildKnownProductTable();
+  AddKnownProduct("The Quazium Onyx Edition", "5.0", "C0DE0050-0003-4000-8000-000000000003");
+  AddKnownProduct("", "", "c0de0050-0003-4000-8000-000000000003");  // does not pack
+  ASSERT_EQ(g_knownProducts.size(), 18u);
+  EXPECT_EQ(g_knownProducts[16].displayName, "The Quazium Onyx Edition");
+  EXPECT_EQ(g_knownProducts[16].version, "5.0");
+  EXPECT_EQ(g_knownProducts[16].packedProductCode, "0500ED0C300000040800000000000030");
+  EXPECT_EQ(g_knownProducts[17].productCode, "c0de0050-0003-4000-8000-000000000003");
+  EXPECT_EQ(g_knownProducts[17].packedProductCode, "");
+
+  // The next pass starts again from the built-in rows alone.
+  BuildKnownProductTable();
+  ASSERT_EQ(g_knownProducts.size(), 16u);
+  EXPECT_EQ(g_knownProducts.back().productCode, "C0DE0045-0004-4000-8000-000000000004");
+}
