@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native, Windows x64 and Windows x86 targets, and runs every
+# test: the native tests (with AddressSanitizer and UBSan), the Windows tests under Wine, the
+# end-to-end checks under Wine and Xvfb, and a short fuzz run of the shell-link reader.
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/lib/deps.sh
+source scripts/lib/wine_env.sh
+
+qz_install_packages || { echo "package installation failed"; exit 1; }
+
+passed=0
+failed=0
+failed_steps=()
+
+step() {
+  local name=$1
+  shift
+  echo
+  echo "==== $name"
+  local started=$SECONDS
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "==== $name: passed ($((SECONDS - started)) s)"
+  else
+    failed=$((failed + 1))
+    failed_steps+=("$name")
+    echo "==== $name: FAILED ($((SECONDS - started)) s)"
+  fi
+}
+
+build() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"
+}
+
+# A build failure stops everything: there is nothing to test.
+for preset in native win64 win32; do
+  echo "==== build $preset"
+  if ! build "$preset"; then
+    echo "==== build $preset: FAILED"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qzremove-test.XXXXXX")
+template=${QZ_WINE_TEMPLATE:-$root/build/wine-template}
+trap 'wineserver -k >/dev/null 2>&1; qz_stop_display; rm -rf "$work"' EXIT
+
+run_windows_tests() {
+  qz_prepare_template "$template" || return 1
+  qz_fresh_prefix "$template" "$work/wintests" || return 1
+  wine "$root/build/win64/qz_wintests.exe"
+  local status=$?
+  wineserver -k >/dev/null 2>&1
+  return $status
+}
+
+step "native tests" ./build/native/qz_tests
+step "windows tests under wine" run_windows_tests
+if [ -x scripts/e2e_window.sh ]; then
+  step "window end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
+    scripts/e2e_window.sh "$root/build/win64"
+fi
+if [ -x scripts/install_e2e.sh ]; then
+  step "real-installation end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
+    scripts/install_e2e.sh "$root/build/win64"
+fi
+if [ -x scripts/fuzz.sh ]; then
+  step "shell-link fuzzing" scripts/fuzz.sh
+fi
+
+echo
+if [ $failed -ne 0 ]; then echo "failed: ${failed_steps[*]}"; fi
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
