@@ -1,11 +1,164 @@
 #include "app/pass_loop.h"
-// Placeholder: only pumps messages until the pass loop is written.
+
+#include <cstdio>
+
+#include "app/pass_host.h"
+#include "app/pass_stages.h"
+#include "app/pump.h"
+#include "app/results_log.h"
+#include "engine/pass_state.h"
+#include "engine/read_registry_path.h"
+#include "plan/stages.h"
+#include "platform/platform.h"
+
+const StageTable kPassStages = {
+    RunStage0Preparation,           RunStage1UninstallEntries,  RunStage2WiseRepairEntries,
+    RunStage3InstallerRegistrations, RunStage4SharedInstallerTrees, RunStage5Shortcuts,
+    RunStage6FolderRegistrations,   RunStage7ProgramListCache,  RunStage8Settings,
+    RunStage9DeepScan,
+};
+
+namespace {
+
+// Whether the pass that ran last really removed; decides whether "Run removal again?" is asked.
+bool g_lastPassWasRemoval = false;
+
+const char kToolName[] = "The Quazium Removal Tool";
+const char kX64Message[] =
+    "For complete removal from a Windows x64 computer,\n"
+    "you must run the 32-bit version of QZRemove in addition\n"
+    "to the 64-bit version.";
+const char kConfirmQuestion[] =
+    "Are you sure you want to remove The Quazium?\n\nThis operation cannot be undone.";
+const char kApplicationFilesWarning[] =
+    "If you have created any files in The Quazium's application folder such as custom web "
+    "templates or local language files, they will be removed along with the application itself.  "
+    "If you wish to retain these files, you should make backup copies before running this removal "
+    "tool.\n\n";
+const char kRunAgainQuestion[] = "Run removal again?";
+
+// The option buttons whose captions a pass logs when they are selected, in this order.
+constexpr int kOptionButtons[] = {kIdPartialRemoval, kIdCompleteRemoval, kIdRegistryOnly,
+                                  kIdApplicationFilesToo, kIdSearchOnly, kIdReallyRemove};
+
+void ReadStartupFacts(const std::string& versionText) {
+  g_startupFacts.systemRootFolder =
+      ReadRegistryPath(kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion",
+                       "SystemRoot");
+  const char shellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  g_startupFacts.personalFolder = ReadRegistryPath(kHkeyCurrentUser, shellFolders, "Personal");
+  g_startupFacts.appDataFolder = ReadRegistryPath(kHkeyCurrentUser, shellFolders, "AppData");
+  g_startupFacts.versionText = versionText;
+}
+
+void StartUp(IPassWindow& window, const std::string& versionText, bool showX64Message) {
+  ReadStartupFacts(versionText);
+  window.CreateSearchWindow();
+  window.SetTitle(kToolName + versionText);
+  window.SetStatusLine(std::string());
+  window.SetAppIcon();
+  window.InsertAboutMenuItem();
+  if (showX64Message) window.ShowMessage(kX64Message, false);
+}
+
+// Asks Yes/No; No returns the dialog to waiting and waits for the next Start. True when the
+// answer was anything but No.
+bool AskOrWait(IPassWindow& window, const std::string& question) {
+  if (window.ShowMessage(question, true) != kIdNo) return true;
+  window.ReturnToWaiting();
+  PumpYieldToUi(window);
+  return false;
+}
+
+// Confirmation of a really-remove pass, asked again after every declined question while the
+// really-remove choice stays made.
+void ConfirmRemoval(IPassWindow& window) {
+  for (;;) {
+    const RemovalOptions options = window.ReadOptions();
+    if (options.reallyRemove == 0) return;
+    std::string question = kConfirmQuestion;
+    if (options.whatToRemove != 0) question = kApplicationFilesWarning + question;
+    if (AskOrWait(window, question)) return;
+  }
+}
+
+// "Run removal again?" after a really-remove pass, while the really-remove choice stays made.
+void ConfirmRepeat(IPassWindow& window) {
+  if (!g_lastPassWasRemoval) return;
+  while (window.ReadOptions().reallyRemove != 0) {
+    if (AskOrWait(window, kRunAgainQuestion)) return;
+  }
+}
+
+void StartPass(IPassWindow& window, const StageTable& stages) {
+  RestartAnimation(window);
+  const bool reallyRemove = window.ReadOptions().reallyRemove == 1;
+  g_lastPassWasRemoval = reallyRemove;
+  g_workInProgress = reallyRemove;
+  ResetPassState();
+  ClearResults(window);
+  if (!g_startupFacts.personalFolder.empty()) OpenPassLog(g_startupFacts.personalFolder);
+  WriteLogLine(window, std::string("Start ") + kToolName + g_startupFacts.versionText);
+  stages[0]();
+  for (const int id : kOptionButtons) {
+    if (window.IsOptionButtonSelected(id)) WriteLogLine(window, window.OptionButtonCaption(id));
+  }
+  WriteLogLine(window, std::string());
+  window.EnableOptionButtons(false);
+  PumpYieldToUi(window);
+}
+
+std::string PassSummary(const RemovalOptions& options) {
+  if (options.reallyRemove == 0) return "Search complete";
+  std::string summary = "Removal complete";
+  if (g_failedCount != 0) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\n%d items could not be removed",
+                  static_cast<int>(g_failedCount));
+    summary += line;
+  }
+  return summary;
+}
+
+void EndPass(IPassWindow& window) {
+  StopAnimation(window);
+  const std::string summary = PassSummary(window.ReadOptions());
+  WriteLogLine(window, summary);
+  ClosePassLog();
+  window.ShowMessage(summary, false);
+  window.EnableOptionButtons(true);
+  window.ReturnToWaiting();
+  g_workInProgress = false;
+  PumpYieldToUi(window);
+}
+
+}  // namespace
+
+void RunPassLoop(IPassWindow& window, const std::string& versionText, bool showX64Message,
+                 const StageTable& stages) {
+  // A new run: nothing of an earlier run in this process carries over.
+  g_lastPassWasRemoval = false;
+  g_workInProgress = false;
+  g_animationPhase = 0;
+  StartLogRun();
+
+  CPassHostUi hostUi(window);
+  g_ui = &hostUi;
+
+  StartUp(window, versionText, showX64Message);
+  PumpYieldToUi(window);  // the dialog starts paused: this waits for Start
+  bool deepScan = window.ReadOptions().deepScan;
+  for (;;) {
+    ConfirmRemoval(window);
+    StartPass(window, stages);
+    for (int stage = 1; stage <= 8; ++stage) stages[stage]();
+    if (deepScan) stages[9]();
+    EndPass(window);
+    ConfirmRepeat(window);
+    deepScan = window.ReadOptions().deepScan;
+  }
+}
 
 void RunRemovalTool(IPassWindow& window, const std::string& versionText, bool showX64Message) {
-  (void)versionText;
-  (void)showX64Message;
-  window.CreateSearchWindow();
-  for (;;) {
-    if (!window.PumpMessage()) window.ShutDownAndExit(1);
-  }
+  RunPassLoop(window, versionText, showX64Message, kPassStages);
 }

@@ -1,0 +1,65 @@
+#include "app/pump.h"
+
+#include <string>
+
+bool g_workInProgress = false;
+int g_animationPhase = 0;
+PumpTime g_animationTime;
+
+const char kProgressMarks[81] =
+    " + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + + +";
+
+namespace {
+
+constexpr int kStepMilliseconds = 500;
+constexpr int kPhaseCount = 10;
+const char kCloseQuestion[] = "Removal is not complete.  Are you sure you want to exit?";
+
+PumpTime RoundedToStep(PumpTime time) {
+  time.milliseconds -= time.milliseconds % kStepMilliseconds;
+  return time;
+}
+
+// A close request: ends the process, unless a really-remove pass runs and the user says No.
+void HandleCloseRequest(IPassWindow& window) {
+  if (!g_workInProgress) window.ShutDownAndExit(1);
+  if (window.ShowMessage(kCloseQuestion, true) == kIdYes) window.ShutDownAndExit(1);
+  window.ClearCloseRequested();
+}
+
+}  // namespace
+
+std::int32_t ElapsedAnimationSteps(const PumpTime& reference, const PumpTime& now) {
+  // Unsigned arithmetic wraps like the 32-bit original; the final conversion gives the signed count.
+  const std::uint32_t secondsDiff =
+      static_cast<std::uint32_t>(now.seconds) - static_cast<std::uint32_t>(reference.seconds);
+  const std::int32_t millisecondSteps = (now.milliseconds - reference.milliseconds) / kStepMilliseconds;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(millisecondSteps) + 2u * secondsDiff);
+}
+
+void PumpYieldToUi(IPassWindow& window) {
+  while (window.IsMessagePending() || window.IsPaused()) {
+    if (!window.PumpMessage()) window.ShutDownAndExit(1);
+    if (window.IsCloseRequested()) HandleCloseRequest(window);
+    // While paused the reference follows the clock, so the animation does not jump on Resume.
+    if (window.IsPaused()) g_animationTime = RoundedToStep(window.CurrentTime());
+  }
+
+  const PumpTime now = window.CurrentTime();
+  const std::int32_t steps = ElapsedAnimationSteps(g_animationTime, now);
+  if (steps < 1) return;
+  g_animationPhase = (g_animationPhase + steps % kPhaseCount) % kPhaseCount;
+  const char* verb = window.ReadOptions().reallyRemove != 0 ? "Removing" : "Searching";
+  window.SetStatusLine(verb + std::string(kProgressMarks, 2 * g_animationPhase + 2));
+  g_animationTime = RoundedToStep(now);
+}
+
+void RestartAnimation(IPassWindow& window) {
+  g_animationTime = window.CurrentTime();
+  g_animationTime.milliseconds = 0;
+}
+
+void StopAnimation(IPassWindow& window) {
+  g_animationPhase = 0;
+  window.SetStatusLine(std::string());
+}

@@ -1,0 +1,93 @@
+#include "app/results_log.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/pump.h"
+#include "platform/platform.h"
+
+namespace {
+
+FileStream g_logFile = 0;
+bool g_logRotationPending = true;
+
+const char kLogName[] = "\\QZRemove.txt";
+const char kBackupName[] = "\\QZRemove.bak";
+constexpr int kPaneEnd = 0x7FFFFFFF;
+
+const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string PassSeparator() { return "\n" + std::string(56, '-') + "\n\n"; }
+
+// Local time of a calendar time; false when the C runtime cannot convert it.
+bool ToLocalTime(std::time_t time, std::tm* local) {
+#ifdef _WIN32
+  return localtime_s(local, &time) == 0;
+#else
+  return localtime_r(&time, local) != nullptr;
+#endif
+}
+
+}  // namespace
+
+void StartLogRun() { g_logRotationPending = true; }
+
+void OpenPassLog(const std::string& folder) {
+  const std::string logPath = folder + kLogName;
+  const std::string backupPath = folder + kBackupName;
+  if (g_logRotationPending && g_platform->CrtAccess(logPath, 0) == 0) {
+    // Both results are ignored: a failed rotation appends to the existing log.
+    g_platform->CrtRemove(backupPath);
+    g_platform->CrtRename(logPath, backupPath);
+  }
+  g_logRotationPending = false;
+  FileStream stream = 0;
+  if (g_platform->CrtFopen(logPath, "at", &stream) != 0 || stream == 0) return;
+  g_logFile = stream;
+  g_platform->CrtFputs(PassSeparator(), g_logFile);
+}
+
+void ClosePassLog() {
+  if (g_logFile == 0) return;
+  g_platform->CrtFclose(g_logFile);
+  g_logFile = 0;
+}
+
+bool IsPassLogOpen() { return g_logFile != 0; }
+
+std::string LogTimeText(std::int64_t calendarSeconds) {
+  std::tm local{};
+  if (!ToLocalTime(static_cast<std::time_t>(calendarSeconds), &local)) return std::string();
+  if (local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 || local.tm_mon > 11) {
+    return std::string();
+  }
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d",
+                                   kDayNames[local.tm_wday], kMonthNames[local.tm_mon],
+                                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                                   local.tm_year + 1900);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return std::string();
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+void WriteLogLine(IPassWindow& window, const std::string& text) {
+  if (g_logFile == 0) return;
+  const std::string timeText = LogTimeText(window.CurrentTime().seconds);
+  g_platform->CrtFputs(timeText + ". " + text + "\n", g_logFile);  // write errors are ignored
+}
+
+void AppendResultLine(IPassWindow& window, const std::string& text) {
+  WriteLogLine(window, text);
+  window.PaneSetSel(kPaneEnd, kPaneEnd);
+  window.PaneScrollCaret();
+  PumpYieldToUi(window);
+  window.PaneReplaceSel(text + "\r\n");
+}
+
+void ClearResults(IPassWindow& window) {
+  window.PaneSetSel(0, -1);
+  window.PaneScrollCaret();
+  window.PaneReplaceSel(std::string());
+}

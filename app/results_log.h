@@ -1,0 +1,39 @@
+// The two outputs of a pass: the results pane of the search window and the log file
+// "QZRemove.txt" in the user's documents folder (the previous run's log kept as "QZRemove.bak").
+//
+// Report lines go to both (AppendResultLine); the start line, the chosen options and the summary go
+// to the log only (WriteLogLine). Each pass opens the log, appends under its own separator and closes
+// it; only the first pass of a run moves the previous run's log to the backup name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/pass_window.h"
+
+// A new run: the next OpenPassLog rotates the log.
+void StartLogRun();
+
+// Rotates the log on the first pass of the run, opens folder\QZRemove.txt for appending and writes
+// the pass separator. A log that cannot be opened leaves the pass without log.
+void OpenPassLog(const std::string& folder);
+
+// Closes the log of the pass, if one is open.
+void ClosePassLog();
+
+bool IsPassLogOpen();
+
+// "<local time as ctime gives it, without its line feed>. <text>\n" to the log; nothing when no
+// log is open. The clock is the window's calendar time.
+void WriteLogLine(IPassWindow& window, const std::string& text);
+
+// The ctime text of a calendar time in local time ("Tue Mar 06 14:05:09 2007"), or the empty text
+// when the time cannot be converted.
+std::string LogTimeText(std::int64_t calendarSeconds);
+
+// One report line: to the log, then the pump runs with the caret at the end of the pane, then the
+// line is appended to the pane. A close confirmed in that pump leaves the line in the log only.
+void AppendResultLine(IPassWindow& window, const std::string& text);
+
+// Empties the results pane.
+void ClearResults(IPassWindow& window);
