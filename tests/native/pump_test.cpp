@@ -1,0 +1,181 @@
+#include "app/pump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/native/scripted_window.h"
+
+namespace {
+
+// Restores the pump's process-wide state after each test.
+class PumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_workInProgress = false;
+    g_animationPhase = 0;
+    g_animationTime = PumpTime{};
+    window.paused = false;
+  }
+  void TearDown() override {
+    g_workInProgress = false;
+    g_animationPhase = 0;
+  }
+
+  // Runs the pump; the exit code when it ended the process, -1 when it returned, -2 when it
+  // waited beyond the end of the script.
+  static int Yield(CScriptedWindow& on) {
+    try {
+      PumpYieldToUi(on);
+    } catch (const CProcessExit& exit) {
+      return exit.code;
+    } catch (const CScriptEnded&) {
+      return -2;
+    }
+    return -1;
+  }
+
+  CScriptedWindow window;
+};
+
+std::string Marks(int pairs) {
+  std::string text;
+  for (int i = 0; i < pairs; ++i) text += " +";
+  return text;
+}
+
+TEST_F(PumpTest, AdvancesTheAnimationByWholeHalfSeconds) {
+  struct Case {
+    const char* name;
+    PumpTime reference;
+    int phase;
+    PumpTime now;
+    int reallyRemove;
+    int expectedPhase;
+    const char* expectedStatus;  // nullptr: the status line is not rewritten
+    PumpTime expectedReference;
+  } cases[] = {
+      {"10.500 to 10.900: no step", {10, 500}, 0, {10, 900}, 0, 0, nullptr, {10, 500}},
+      {"10.500 to 11.000: one step", {10, 500}, 0, {11, 0}, 0, 1, "Searching + +", {11, 0}},
+      {"10.500 to 11.200: two steps", {10, 500}, 0, {11, 200}, 0, 2, "Searching + + +", {11, 0}},
+      {"10.000 to 10.750: reference rounded down", {10, 0}, 4, {10, 750}, 0, 5, nullptr, {10, 500}},
+      {"phase 9 wraps to 0", {10, 0}, 9, {10, 500}, 0, 0, "Searching +", {10, 500}},
+      {"23 steps in one update", {10, 0}, 3, {21, 500}, 0, 6, nullptr, {21, 500}},
+      {"phase 8 to 9 shows ten marks", {10, 0}, 8, {10, 500}, 0, 9, nullptr, {10, 500}},
+      {"removing", {10, 0}, 0, {10, 500}, 1, 1, "Removing + +", {10, 500}},
+      {"low 32 bits of the seconds wrap",
+       {0xFFFFFFFFLL, 500}, 0, {0x100000000LL, 0}, 0, 1, "Searching + +", {0x100000000LL, 0}},
+      {"clock went back: no step", {11, 0}, 2, {10, 0}, 0, 2, nullptr, {11, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_animationTime = c.reference;
+    g_animationPhase = c.phase;
+    window.statusLines.clear();
+    window.now = c.now;
+    window.options.reallyRemove = c.reallyRemove;
+
+    EXPECT_EQ(Yield(window), -1);
+
+    EXPECT_EQ(g_animationPhase, c.expectedPhase);
+    EXPECT_EQ(g_animationTime.seconds, c.expectedReference.seconds);
+    EXPECT_EQ(g_animationTime.milliseconds, c.expectedReference.milliseconds);
+    if (c.expectedPhase == c.phase) {
+      EXPECT_TRUE(window.statusLines.empty());
+    } else {
+      ASSERT_EQ(window.statusLines.size(), 1u);
+      const std::string verb = c.reallyRemove ? "Removing" : "Searching";
+      EXPECT_EQ(window.statusLines[0], verb + Marks(c.expectedPhase + 1));
+      if (c.expectedStatus != nullptr) {
+        EXPECT_EQ(window.statusLines[0], c.expectedStatus);
+      }
+    }
+  }
+}
+
+TEST_F(PumpTest, RestartAndStopAnimation) {
+  g_animationPhase = 7;
+  window.now = PumpTime{42, 987};
+  RestartAnimation(window);
+  EXPECT_EQ(g_animationTime.seconds, 42);
+  EXPECT_EQ(g_animationTime.milliseconds, 0);
+  EXPECT_EQ(g_animationPhase, 7);  // the phase carries on until the pass ends
+
+  StopAnimation(window);
+  EXPECT_EQ(g_animationPhase, 0);
+  ASSERT_EQ(window.statusLines.size(), 1u);
+  EXPECT_EQ(window.statusLines[0], "");
+}
+
+TEST_F(PumpTest, HandlesEveryPendingMessageThenReturns) {
+  window.Post({CScriptedWindow::Action::kIdle, {}, false, PumpTime{100, 0}});
+  window.Post({CScriptedWindow::Action::kIdle, {}, false, PumpTime{100, 200}});
+  window.Start(Choices(1, 1, 0));  // a user step: not taken, the pump does not wait
+  EXPECT_EQ(Yield(window), -1);
+  EXPECT_FALSE(window.IsMessagePending());
+  EXPECT_EQ(window.now.milliseconds, 200);
+  EXPECT_EQ(window.options.removalType, -1);
+}
+
+TEST_F(PumpTest, PausedPassWaitsForResumeWithoutAnimationJump) {
+  // Running at phase 2 since 10.000; the user pauses, a message arrives at 60.000 while paused,
+  // and Resume comes at 60.300.
+  g_animationTime = PumpTime{10, 0};
+  g_animationPhase = 2;
+  window.now = PumpTime{10, 100};
+  window.options = Choices(1, 1, 1);
+  window.Post({CScriptedWindow::Action::kPress, {}, false, std::nullopt});  // Pause
+  window.IdleAt(PumpTime{60, 0});
+  window.Press();  // Resume at the same clock
+
+  EXPECT_EQ(Yield(window), -1);
+
+  EXPECT_FALSE(window.paused);
+  EXPECT_EQ(g_animationPhase, 2);
+  EXPECT_TRUE(window.statusLines.empty());
+  EXPECT_EQ(g_animationTime.seconds, 60);
+}
+
+TEST_F(PumpTest, CloseAndQuit) {
+  struct Case {
+    const char* name;
+    bool workInProgress;
+    bool quit;
+    int answer;  // 0: no question expected
+    int expectedExit;  // -1: the pump returns
+  } cases[] = {
+      {"close while no removal runs ends at once", false, false, 0, 1},
+      {"close during removal, Yes", true, false, kIdYes, 1},
+      {"close during removal, No keeps the pass", true, false, kIdNo, -1},
+      {"quit during removal ends without a question", true, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CScriptedWindow window;
+    window.options = Choices(1, 1, 1);
+    window.paused = true;  // paused in a pass: Close is enabled
+    g_workInProgress = c.workInProgress;
+    if (c.quit) {
+      window.Quit();
+    } else {
+      window.Close();
+    }
+    if (c.answer != 0) window.Answer(c.answer);
+    window.Press();  // Resume, reached only when the pass goes on
+
+    EXPECT_EQ(Yield(window), c.expectedExit);
+
+    if (c.answer != 0) {
+      ASSERT_EQ(window.questions.size(), 1u);
+      EXPECT_EQ(window.questions[0], "Removal is not complete.  Are you sure you want to exit?");
+    } else {
+      EXPECT_TRUE(window.questions.empty());
+    }
+    if (c.expectedExit == -1) {
+      EXPECT_FALSE(window.closeRequested);
+      EXPECT_FALSE(window.paused);
+    }
+  }
+}
+
+}  // namespace

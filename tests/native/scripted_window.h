@@ -1,0 +1,221 @@
+// A scripted search window for native tests of the pass loop, the pump and the results pane.
+//
+// The script is what the user does while the tool waits for a message: each PumpMessage takes one
+// step (choose and press Start, press Pause/Resume, close, quit, or a harmless message at a given
+// time). Steps posted with Post are pending messages: IsMessagePending reports them, so the pump
+// handles them even while a pass runs. Message boxes are recorded and Yes/No questions take their
+// answers from a list. ShutDownAndExit throws CProcessExit and a pump with nothing left to do throws
+// CScriptEnded: both leave the endless loop of the tool.
+//
+// The dialog's own Start handler is modelled as the search window realises it: the press flips
+// paused, samples Ctrl+Alt into deepScan, and a Start with a choice missing shows that choice's
+// message and stays paused.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/pass_window.h"
+
+struct CProcessExit {
+  int code;
+};
+struct CScriptEnded {};
+
+// The choices of a Start press, by their button names.
+inline RemovalOptions Choices(int removalType, int whatToRemove, int reallyRemove) {
+  RemovalOptions options;
+  options.removalType = removalType;
+  options.whatToRemove = whatToRemove;
+  options.reallyRemove = reallyRemove;
+  return options;
+}
+
+class CScriptedWindow : public IPassWindow {
+ public:
+  enum class Action { kChooseAndPress, kPress, kClose, kQuit, kIdle };
+  struct Step {
+    Action action = Action::kIdle;
+    RemovalOptions choices;  // kChooseAndPress
+    bool ctrlAlt = false;    // kChooseAndPress, kPress
+    std::optional<PumpTime> at;  // the clock when the message arrives
+  };
+
+  // ---- Building the script ----
+  void Start(const RemovalOptions& choices, bool ctrlAlt = false) {
+    script_.push_back(Step{Action::kChooseAndPress, choices, ctrlAlt, std::nullopt});
+  }
+  void Press(bool ctrlAlt = false) { script_.push_back(Step{Action::kPress, {}, ctrlAlt, std::nullopt}); }
+  void Close() { script_.push_back(Step{Action::kClose, {}, false, std::nullopt}); }
+  void Quit() { script_.push_back(Step{Action::kQuit, {}, false, std::nullopt}); }
+  void IdleAt(PumpTime at) { script_.push_back(Step{Action::kIdle, {}, false, at}); }
+  // A message that is already in the queue: the next pump handles it without waiting.
+  void Post(const Step& step) { posted_.push_back(step); }
+  void Answer(int answer) { answers_.push_back(answer); }
+
+  // ---- What the tool did ----
+  std::vector<std::string> questions;  // Yes/No boxes, in order
+  std::vector<std::string> messages;   // OK boxes, in order
+  std::vector<std::string> statusLines;  // every text set on the status line
+  std::vector<std::string> calls;      // window operations of the loop, in order
+  std::string title;
+  std::string pane;
+  int yesNoAsked = 0;
+
+  // ---- Dialog state the test may set ----
+  RemovalOptions options;
+  bool paused = true;
+  bool closeRequested = false;
+  bool optionButtonsEnabled = true;
+  std::string startCaption = "4. Start";
+  PumpTime now{1173189909, 0};  // Tue Mar 06 14:05:09 2007 UTC
+
+  // ---- IPassWindow ----
+  void CreateSearchWindow() override {
+    options = RemovalOptions();
+    paused = true;
+    closeRequested = false;
+    calls.push_back("CreateSearchWindow");
+  }
+  void SetTitle(const std::string& text) override { title = text; }
+  void SetStatusLine(const std::string& text) override { statusLines.push_back(text); }
+  void SetAppIcon() override { calls.push_back("SetAppIcon"); }
+  void InsertAboutMenuItem() override { calls.push_back("InsertAboutMenuItem"); }
+  RemovalOptions ReadOptions() override { return options; }
+  bool IsPaused() override { return paused; }
+  bool IsCloseRequested() override { return closeRequested; }
+  void ClearCloseRequested() override { closeRequested = false; }
+  void EnableOptionButtons(bool on) override {
+    optionButtonsEnabled = on;
+    calls.push_back(on ? "EnableOptionButtons on" : "EnableOptionButtons off");
+  }
+  void ReturnToWaiting() override {
+    startCaption = options.reallyRemove != 0 ? "4. Remove" : "4. Search";
+    paused = true;
+    calls.push_back("ReturnToWaiting");
+  }
+  std::string OptionButtonCaption(int id) override {
+    static const std::map<int, std::string> captions = {
+        {kIdPartialRemoval, "1a. Partial removal with the intention to reinstall The Quazium"},
+        {kIdCompleteRemoval, "1b. Complete removal of The Quazium"},
+        {kIdRegistryOnly,
+         "2a. Remove Windows Registry entries, installer files and program shortcuts only"},
+        {kIdApplicationFilesToo,
+         "2b. Remove Windows Registry entries, installer files, program shortcuts, application "
+         "files and application folders"},
+        {kIdSearchOnly, "3a. Search for items to be removed but do not actually remove them"},
+        {kIdReallyRemove, "3b. Really remove items"},
+    };
+    return captions.at(id);
+  }
+  bool IsOptionButtonSelected(int id) override {
+    switch (id) {
+      case kIdPartialRemoval: return options.removalType == 0;
+      case kIdCompleteRemoval: return options.removalType == 1;
+      case kIdRegistryOnly: return options.whatToRemove == 0;
+      case kIdApplicationFilesToo: return options.whatToRemove == 1;
+      case kIdSearchOnly: return options.reallyRemove == 0;
+      case kIdReallyRemove: return options.reallyRemove == 1;
+      default: return false;
+    }
+  }
+  int ShowMessage(const std::string& text, bool yesNo) override {
+    if (!yesNo) {
+      messages.push_back(text);
+      calls.push_back("Message " + text);
+      return kIdOk;
+    }
+    questions.push_back(text);
+    calls.push_back("Question " + text);
+    ++yesNoAsked;
+    if (answers_.empty()) throw CScriptEnded{};  // a question the test did not expect
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  bool IsMessagePending() override { return !posted_.empty(); }
+  bool PumpMessage() override {
+    std::deque<Step>& queue = posted_.empty() ? script_ : posted_;
+    if (queue.empty()) throw CScriptEnded{};
+    const Step step = queue.front();
+    queue.pop_front();
+    if (step.at) now = *step.at;
+    return Apply(step);
+  }
+  [[noreturn]] void ShutDownAndExit(int code) override {
+    calls.push_back("ShutDownAndExit " + std::to_string(code));
+    throw CProcessExit{code};
+  }
+  PumpTime CurrentTime() override { return now; }
+
+  // A small edit control: a selection, replaced by the next PaneReplaceSel.
+  void PaneSetSel(int start, int end) override {
+    const int length = static_cast<int>(pane.size());
+    selStart_ = start < 0 ? length : (start > length ? length : start);
+    selEnd_ = (end < 0 || end > length) ? length : end;
+    if (selEnd_ < selStart_) selEnd_ = selStart_;
+  }
+  void PaneScrollCaret() override {}
+  void PaneReplaceSel(const std::string& text) override {
+    pane.replace(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selEnd_ - selStart_),
+                 text);
+    selStart_ = selEnd_ = selStart_ + static_cast<int>(text.size());
+  }
+
+ private:
+  // The dialog's handlers for one message; false for the quit message.
+  bool Apply(const Step& step) {
+    switch (step.action) {
+      case Action::kChooseAndPress:
+        options.removalType = step.choices.removalType;
+        options.whatToRemove = step.choices.whatToRemove;
+        options.reallyRemove = step.choices.reallyRemove;
+        PressStartButton(step.ctrlAlt);
+        return true;
+      case Action::kPress:
+        PressStartButton(step.ctrlAlt);
+        return true;
+      case Action::kClose:
+        closeRequested = true;
+        return true;
+      case Action::kQuit:
+        return false;
+      case Action::kIdle:
+        return true;
+    }
+    return true;
+  }
+
+  void PressStartButton(bool ctrlAlt) {
+    paused = !paused;
+    options.deepScan = ctrlAlt;
+    if (paused) {
+      startCaption = "Resume";
+      return;
+    }
+    const char* missing = nullptr;
+    if (options.removalType == -1) {
+      missing = "Please select a removal type";
+    } else if (options.whatToRemove == -1) {
+      missing = "Please select what to remove";
+    } else if (options.reallyRemove == -1) {
+      missing = "Please indicate whether to really remove items or report without removal";
+    }
+    if (missing != nullptr) {
+      messages.push_back(missing);
+      paused = true;
+      return;
+    }
+    startCaption = "Pause";
+  }
+
+  std::deque<Step> script_;
+  std::deque<Step> posted_;
+  std::deque<int> answers_;
+  int selStart_ = 0;
+  int selEnd_ = 0;
+};
