@@ -1,0 +1,86 @@
+#include "app/win_pass_window.h"
+
+#include <sys/timeb.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "resource.h"
+
+void CDialogPassWindow::CreateSearchWindow() {
+  if (!dialog_.CreateSearchWindow()) {
+    // Without its window the tool can do nothing; the resources are part of the executable, so
+    // this happens only when the system cannot make windows at all.
+    ShutDownAndExit(1);
+  }
+}
+
+void CDialogPassWindow::SetTitle(const std::string& text) {
+  SetWindowTextA(dialog_.Handle(), text.c_str());
+}
+
+void CDialogPassWindow::SetStatusLine(const std::string& text) {
+  SetWindowTextA(dialog_.StatusLine(), text.c_str());
+}
+
+void CDialogPassWindow::SetAppIcon() {
+  HICON icon = LoadIconA(app_.Instance(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+  SendMessageA(dialog_.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageA(dialog_.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+void CDialogPassWindow::InsertAboutMenuItem() {
+  HMENU menu = GetSystemMenu(dialog_.Handle(), FALSE);
+  if (menu != nullptr) {
+    InsertMenuA(menu, 0, MF_BYPOSITION | MF_STRING, IDM_ABOUTBOX,
+                "About The Quazium Removal Tool");
+  }
+}
+
+std::string CDialogPassWindow::OptionButtonCaption(int id) {
+  HWND button = dialog_.Item(id);
+  const int length = GetWindowTextLengthA(button);
+  if (length <= 0) return std::string();
+  std::vector<char> text(static_cast<size_t>(length) + 1);
+  const int copied = GetWindowTextA(button, text.data(), length + 1);
+  return std::string(text.data(), static_cast<size_t>(copied > 0 ? copied : 0));
+}
+
+bool CDialogPassWindow::IsOptionButtonSelected(int id) {
+  // BM_GETSTATE also carries the focus and pushed bits; only the check mark means selected.
+  const LRESULT state = SendMessageA(dialog_.Item(id), BM_GETSTATE, 0, 0);
+  return (state & BST_CHECKED) != 0;
+}
+
+bool CDialogPassWindow::IsMessagePending() {
+  MSG msg;
+  return PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != 0;
+}
+
+void CDialogPassWindow::ShutDownAndExit(int code) {
+  app_.ExitInstance();
+  std::exit(code);
+}
+
+PumpTime CDialogPassWindow::CurrentTime() {
+  __timeb64 now{};
+  _ftime64(&now);
+  PumpTime time;
+  time.seconds = now.time;
+  time.milliseconds = now.millitm;
+  return time;
+}
+
+void CDialogPassWindow::PaneSetSel(int start, int end) {
+  SendMessageA(dialog_.ResultsPane(), EM_SETSEL, static_cast<WPARAM>(start),
+               static_cast<LPARAM>(end));
+}
+
+void CDialogPassWindow::PaneScrollCaret() {
+  SendMessageA(dialog_.ResultsPane(), EM_SCROLLCARET, 0, 0);
+}
+
+void CDialogPassWindow::PaneReplaceSel(const std::string& text) {
+  SendMessageA(dialog_.ResultsPane(), EM_REPLACESEL, FALSE,
+               reinterpret_cast<LPARAM>(text.c_str()));
+}
