@@ -11,7 +11,14 @@
 // acts on path (compared without regard to letter case). Registry paths are written as a root
 // name and the key path, "HKEY_LOCAL_MACHINE\Software\Example"; for calls on a value or a subkey
 // name, the path is the key's path, a backslash and the name. Call names are the IPlatform method
-// names ("RegOpenKeyExA", "RegDeleteKeyA", "CrtRemove", ...).
+// names ("RegOpenKeyExA", "RegDeleteKeyA", "CrtRemove", ...). A key under HKEY_CLASSES_ROOT may
+// be named either way ("HKEY_CLASSES_ROOT\.x" or "HKEY_LOCAL_MACHINE\Software\Classes\.x").
+// RegEnumKeyExA and RegEnumValueA fail on the key's path for every index, or on the key's path
+// and one name for that name's index only. CrtFindFirst and FindFirstFileA fail on the spec or
+// on its folder. Calls on a stream or search handle are named by the path it was opened on.
+//
+// A handle to a key deleted since it was opened answers 1018 (ERROR_KEY_DELETED), as on Windows.
+// The environment for ExpandEnvironmentStringsA is empty until SetEnvironment fills it.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,1139 @@
+// CMemoryPlatform: an in-memory registry and file tree that answers like Windows (and Wine, where
+// the two differ and the tool relies on Wine's answer).
+//
+// Choices where Windows leaves room:
+// - A handle to a key that has since been deleted answers 1018 (ERROR_KEY_DELETED) to every call
+//   but RegCloseKey, as Windows does; a key created again under the same name is a new key.
+// - _rmdir on a file gives ENOENT, as for a missing folder.
+// - Handles remember the access they were opened with: setting or deleting a value needs
+//   KEY_SET_VALUE, reading values and RegQueryInfoKeyA need KEY_QUERY_VALUE, enumerating subkeys
+//   needs KEY_ENUMERATE_SUB_KEYS; RegDeleteKeyA needs DELETE on the key it deletes (refused by
+//   RestrictAccess without it). The predefined roots allow everything.
+// - Plain files carry the archive attribute (0x20), as files that Wine creates do.
+#include "platform/memory_platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/ansi_text.h"
+
+namespace {
+
+constexpr long kErrorInvalidParameter = 87;
+constexpr long kErrorKeyDeleted = 1018;
+constexpr std::uint32_t kKeyDelete = 0x10000;
+constexpr std::uint32_t kKeyWow64Flags = 0x0300;  // KEY_WOW64_64KEY | KEY_WOW64_32KEY
+constexpr int kEbadf = 9;
+constexpr std::uint32_t kAttrArchive = 0x20;
+constexpr int kSeekCur = 1;
+constexpr int kMaxLinkDepth = 32;
+
+// The path split at backslashes (and slashes, for files), with empty parts dropped.
+std::vector<std::string> SplitPath(const std::string& path, bool slashesToo) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '\\' || (slashesToo && c == '/')) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+std::string JoinPath(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += '\\';
+    text += part;
+  }
+  return text;
+}
+
+// Case-blind order of names, as the registry and NTFS list them.
+bool NameLess(const std::string& a, const std::string& b) { return UpperAnsi(a) < UpperAnsi(b); }
+
+// True when name matches pattern: '*' any run of characters, '?' one character, case ignored.
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+  const std::string p = UpperAnsi(pattern);
+  const std::string n = UpperAnsi(name);
+  std::size_t pi = 0, ni = 0, starP = std::string::npos, starN = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starN = ni;
+    } else if (starP != std::string::npos) {
+      pi = starP + 1;
+      ni = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+const char* RootName(RegKey root) {
+  switch (root) {
+    case kHkeyClassesRoot: return "HKEY_CLASSES_ROOT";
+    case kHkeyCurrentUser: return "HKEY_CURRENT_USER";
+    case kHkeyLocalMachine: return "HKEY_LOCAL_MACHINE";
+    case kHkeyUsers: return "HKEY_USERS";
+    case kHkeyCurrentConfig: return "HKEY_CURRENT_CONFIG";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+struct CMemoryPlatform::State {
+  struct Value {
+    std::string name;
+    std::uint32_t type = kRegNone;
+    std::string data;
+  };
+  struct Key {
+    std::string name;
+    Key* parent = nullptr;
+    std::vector<std::shared_ptr<Key>> subkeys;  // case-blind name order
+    std::vector<Value> values;                  // creation order
+    std::uint32_t allowedMask = 0xFFFFFFFFu;
+    bool deleted = false;
+  };
+  struct KeyHandle {
+    std::shared_ptr<Key> key;
+    std::string pathText;  // "HKEY_...\path" as it was opened
+    std::uint32_t access = 0;
+  };
+
+  struct Node {
+    std::string name;
+    Node* parent = nullptr;
+    bool isFolder = false;
+    bool readOnly = false;
+    bool inUse = false;
+    bool isLink = false;
+    std::string linkTarget;
+    std::string contents;
+    int openStreams = 0;
+    std::vector<std::shared_ptr<Node>> children;  // case-blind name order
+  };
+  struct Stream {
+    std::shared_ptr<Node> file;
+    std::string path;
+    bool canRead = false;
+    bool canWrite = false;
+    bool append = false;
+    bool text = false;
+    std::size_t position = 0;
+  };
+  struct Search {
+    bool crt = false;  // _findfirst (true) or FindFirstFileA (false)
+    std::string path;
+    std::vector<FindEntry> entries;
+    std::size_t next = 0;
+  };
+  struct Fault {
+    std::string call;
+    std::string path;
+    long code = 0;
+  };
+
+  std::map<RegKey, std::shared_ptr<Key>> roots;  // HKEY_CLASSES_ROOT is not here: see RootKey
+  std::shared_ptr<Key> classes;                  // HKEY_LOCAL_MACHINE\Software\Classes
+  std::map<RegKey, KeyHandle> keyHandles;
+  RegKey nextKeyHandle = 0x1000;
+
+  std::map<std::string, std::shared_ptr<Node>> drives;  // by upper-case "C:"
+  std::map<FileStream, Stream> streams;
+  FileStream nextStream = 0x2000;
+  std::map<FindHandle, Search> searches;
+  FindHandle nextSearch = 0x3000;
+
+  std::map<std::string, std::string> environment;  // by upper-case name
+  std::vector<Fault> faults;
+  std::vector<std::string> callLog;
+
+  // ---- registry ----
+
+  static Key* FindSubkey(Key* key, const std::string& name) {
+    for (const auto& sub : key->subkeys)
+      if (EqualNoCaseAnsi(sub->name, name)) return sub.get();
+    return nullptr;
+  }
+  static std::shared_ptr<Key> SharedSubkey(Key* key, const std::string& name) {
+    for (const auto& sub : key->subkeys)
+      if (EqualNoCaseAnsi(sub->name, name)) return sub;
+    return nullptr;
+  }
+  static std::shared_ptr<Key> AddSubkey(Key* key, const std::string& name) {
+    auto sub = std::make_shared<Key>();
+    sub->name = name;
+    sub->parent = key;
+    auto at = std::upper_bound(key->subkeys.begin(), key->subkeys.end(), sub,
+                               [](const std::shared_ptr<Key>& a, const std::shared_ptr<Key>& b) {
+                                 return NameLess(a->name, b->name);
+                               });
+    key->subkeys.insert(at, sub);
+    return sub;
+  }
+  static Value* FindValue(Key* key, const std::string& name) {
+    for (Value& value : key->values)
+      if (EqualNoCaseAnsi(value.name, name)) return &value;
+    return nullptr;
+  }
+
+  std::shared_ptr<Key> RootKey(RegKey root) const {
+    if (root == kHkeyClassesRoot) return classes;
+    auto it = roots.find(root);
+    return it == roots.end() ? nullptr : it->second;
+  }
+  bool IsRootNode(const Key* key) const {
+    if (key == classes.get()) return true;
+    for (const auto& entry : roots)
+      if (entry.second.get() == key) return true;
+    return false;
+  }
+
+  // The key behind a root or an open handle, with its path text and granted access; status 6 for
+  // an unknown handle, 1018 for a deleted key.
+  long Resolve(RegKey handle, std::shared_ptr<Key>* key, std::string* pathText,
+               std::uint32_t* access) const {
+    if (const char* rootName = RootName(handle)) {
+      *key = RootKey(handle);
+      *pathText = rootName;
+      *access = 0xFFFFFFFFu;
+      return kErrorSuccess;
+    }
+    auto it = keyHandles.find(handle);
+    if (it == keyHandles.end()) return kErrorInvalidHandle;
+    if (it->second.key->deleted) return kErrorKeyDeleted;
+    *key = it->second.key;
+    *pathText = it->second.pathText;
+    *access = it->second.access;
+    return kErrorSuccess;
+  }
+
+  // Walks subKey below key; creates missing keys when create is set.
+  static std::shared_ptr<Key> Walk(std::shared_ptr<Key> key, const std::string& subKey,
+                                   bool create) {
+    for (const std::string& part : SplitPath(subKey, false)) {
+      std::shared_ptr<Key> next = SharedSubkey(key.get(), part);
+      if (!next) {
+        if (!create) return nullptr;
+        next = AddSubkey(key.get(), part);
+      }
+      key = next;
+    }
+    return key;
+  }
+
+  std::shared_ptr<Key> FixtureKey(RegKey root, const std::string& path, bool create) const {
+    std::shared_ptr<Key> key = RootKey(root);
+    if (!key) throw std::invalid_argument("CMemoryPlatform: not a registry root");
+    return Walk(key, path, create);
+  }
+
+  RegKey NewKeyHandle(std::shared_ptr<Key> key, const std::string& pathText,
+                      std::uint32_t access) {
+    const RegKey handle = nextKeyHandle;
+    nextKeyHandle += 4;
+    keyHandles[handle] = KeyHandle{std::move(key), pathText, access};
+    return handle;
+  }
+
+  static void MarkDeleted(Key* key) {
+    key->deleted = true;
+    for (const auto& sub : key->subkeys) MarkDeleted(sub.get());
+  }
+
+  // ---- files ----
+
+  // Splits "C:\a\b" into the drive key "C:" and the parts; false when there is no drive letter.
+  static bool SplitFilePath(const std::string& path, std::string* drive,
+                            std::vector<std::string>* parts) {
+    std::vector<std::string> all = SplitPath(path, true);
+    if (all.empty() || all[0].size() != 2 || all[0][1] != ':') return false;
+    const char letter = all[0][0];
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return false;
+    *drive = UpperAnsi(all[0]);
+    parts->clear();
+    for (std::size_t i = 1; i < all.size(); ++i) {
+      if (all[i] == ".") continue;
+      if (all[i] == "..") {
+        if (!parts->empty()) parts->pop_back();
+        continue;
+      }
+      parts->push_back(all[i]);
+    }
+    return true;
+  }
+
+  static std::shared_ptr<Node> Child(Node* folder, const std::string& name) {
+    for (const auto& child : folder->children)
+      if (EqualNoCaseAnsi(child->name, name)) return child;
+    return nullptr;
+  }
+
+  static std::shared_ptr<Node> AddChild(Node* folder, const std::string& name, bool isFolder) {
+    auto node = std::make_shared<Node>();
+    node->name = name;
+    node->parent = folder;
+    node->isFolder = isFolder;
+    auto at = std::upper_bound(folder->children.begin(), folder->children.end(), node,
+                               [](const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
+                                 return NameLess(a->name, b->name);
+                               });
+    folder->children.insert(at, node);
+    return node;
+  }
+
+  static void RemoveChild(Node* folder, const Node* node) {
+    auto& kids = folder->children;
+    kids.erase(std::remove_if(kids.begin(), kids.end(),
+                              [node](const std::shared_ptr<Node>& c) { return c.get() == node; }),
+               kids.end());
+  }
+
+  // The node at path, or null. Links met on the way are followed; the last part is followed
+  // too when followLast is set.
+  std::shared_ptr<Node> Lookup(const std::string& path, bool followLast, int depth = 0) const {
+    if (depth > kMaxLinkDepth) return nullptr;
+    std::string drive;
+    std::vector<std::string> parts;
+    if (!SplitFilePath(path, &drive, &parts)) return nullptr;
+    auto it = drives.find(drive);
+    if (it == drives.end()) return nullptr;
+    std::shared_ptr<Node> node = it->second;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (node->isLink) {
+        node = Lookup(node->linkTarget, true, depth + 1);
+        if (!node) return nullptr;
+      }
+      if (!node->isFolder) return nullptr;
+      node = Child(node.get(), parts[i]);
+      if (!node) return nullptr;
+    }
+    if (followLast && node->isLink) return Lookup(node->linkTarget, true, depth + 1);
+    return node;
+  }
+
+  // The folder that holds the last part of path (links followed) and that part's name.
+  std::shared_ptr<Node> LookupParent(const std::string& path, std::string* leaf) const {
+    std::string drive;
+    std::vector<std::string> parts;
+    if (!SplitFilePath(path, &drive, &parts) || parts.empty()) return nullptr;
+    *leaf = parts.back();
+    parts.pop_back();
+    std::shared_ptr<Node> folder = Lookup(drive + "\\" + JoinPath(parts), true);
+    if (!folder || !folder->isFolder) return nullptr;
+    return folder;
+  }
+
+  // Creates path's folders for a fixture; returns the last one.
+  std::shared_ptr<Node> FixtureFolder(const std::vector<std::string>& parts,
+                                      const std::string& drive) {
+    std::shared_ptr<Node>& root = drives[drive];
+    if (!root) {
+      root = std::make_shared<Node>();
+      root->name = drive;
+      root->isFolder = true;
+    }
+    std::shared_ptr<Node> node = root;
+    for (const std::string& part : parts) {
+      if (node->isLink) node = Lookup(node->linkTarget, true);
+      if (!node || !node->isFolder)
+        throw std::invalid_argument("CMemoryPlatform: a file stands where a folder should be");
+      std::shared_ptr<Node> next = Child(node.get(), part);
+      if (!next) next = AddChild(node.get(), part, true);
+      node = next;
+    }
+    return node;
+  }
+
+  static std::uint32_t Attributes(const Node& node) {
+    std::uint32_t attrib = node.isFolder ? kAttrSubdir : kAttrArchive;
+    if (node.readOnly) attrib |= kAttrReadOnly;
+    if (node.isLink) attrib |= kAttrReparsePoint;
+    return attrib;
+  }
+
+  static bool InUse(const Node& node) { return node.inUse || node.openStreams > 0; }
+
+  // Entries of "folder\pattern" in listing order; ENOENT when the folder is missing.
+  int List(const std::string& spec, std::vector<FindEntry>* entries) const {
+    const std::size_t cut = spec.find_last_of("\\/");
+    if (cut == std::string::npos) return kEnoent;
+    const std::string folderPath = spec.substr(0, cut);
+    std::string pattern = spec.substr(cut + 1);
+    if (pattern.empty()) return kEnoent;
+    if (pattern == "*.*") pattern = "*";
+    std::shared_ptr<Node> folder = Lookup(folderPath, true);
+    if (!folder || !folder->isFolder) return kEnoent;
+    entries->clear();
+    if (folder->parent != nullptr) {  // a drive's root lists no "." and ".."
+      for (const char* dot : {".", ".."})
+        if (WildcardMatch(pattern, dot)) entries->push_back(FindEntry{dot, kAttrSubdir, 0});
+    }
+    for (const auto& child : folder->children) {
+      if (!WildcardMatch(pattern, child->name)) continue;
+      entries->push_back(FindEntry{child->name, Attributes(*child),
+                                   child->isFolder ? 0 : child->contents.size()});
+    }
+    return entries->empty() ? kEnoent : 0;
+  }
+
+  static std::string FullPath(const Node& node) {
+    if (!node.parent) return node.name + "\\";
+    std::string path = node.name;
+    for (const Node* up = node.parent; up; up = up->parent) path = up->name + "\\" + path;
+    return path;
+  }
+
+  void CollectTree(const Node& node, std::vector<std::string>* out) const {
+    std::string path = FullPath(node);
+    if (node.isFolder && path.back() != '\\') path += '\\';
+    out->push_back(path);
+    if (node.isLink) return;
+    for (const auto& child : node.children) CollectTree(*child, out);
+  }
+
+  // ---- faults and log ----
+
+  // The normalised texts under which a path may be named: registry paths under
+  // HKEY_CLASSES_ROOT are also named under HKEY_LOCAL_MACHINE\Software\Classes and the reverse.
+  static std::vector<std::string> Names(const std::string& path) {
+    std::vector<std::string> parts = SplitPath(path, true);
+    std::vector<std::string> names{UpperAnsi(JoinPath(parts))};
+    if (!parts.empty() && EqualNoCaseAnsi(parts[0], "HKEY_CLASSES_ROOT")) {
+      std::vector<std::string> other{"HKEY_LOCAL_MACHINE", "Software", "Classes"};
+      other.insert(other.end(), parts.begin() + 1, parts.end());
+      names.push_back(UpperAnsi(JoinPath(other)));
+    } else if (parts.size() >= 3 && EqualNoCaseAnsi(parts[0], "HKEY_LOCAL_MACHINE") &&
+               EqualNoCaseAnsi(parts[1], "Software") && EqualNoCaseAnsi(parts[2], "Classes")) {
+      std::vector<std::string> other{"HKEY_CLASSES_ROOT"};
+      other.insert(other.end(), parts.begin() + 3, parts.end());
+      names.push_back(UpperAnsi(JoinPath(other)));
+    }
+    return names;
+  }
+
+  // Logs the call and gives the injected status for it on any of paths, or 0.
+  long Enter(const char* call, const std::string& path,
+             const std::vector<std::string>& alsoPaths = {}) {
+    callLog.push_back(std::string(call) + " " + path);
+    for (const Fault& fault : faults) {
+      if (fault.call != call) continue;
+      const std::string wanted = UpperAnsi(JoinPath(SplitPath(fault.path, true)));
+      std::vector<std::string> candidates{path};
+      candidates.insert(candidates.end(), alsoPaths.begin(), alsoPaths.end());
+      for (const std::string& candidate : candidates)
+        for (const std::string& name : Names(candidate))
+          if (name == wanted) return fault.code;
+    }
+    return 0;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Construction and fixtures
+
+CMemoryPlatform::CMemoryPlatform() : state_(std::make_unique<State>()) {
+  for (RegKey root : {kHkeyCurrentUser, kHkeyLocalMachine, kHkeyUsers, kHkeyCurrentConfig}) {
+    auto key = std::make_shared<State::Key>();
+    key->name = RootName(root);
+    state_->roots[root] = key;
+  }
+  state_->classes = State::Walk(state_->roots[kHkeyLocalMachine], "Software\\Classes", true);
+}
+
+CMemoryPlatform::~CMemoryPlatform() = default;
+
+void CMemoryPlatform::AddKey(RegKey root, const std::string& path) {
+  state_->FixtureKey(root, path, true);
+}
+
+void CMemoryPlatform::SetString(RegKey root, const std::string& path, const std::string& name,
+                                const std::string& value, std::uint32_t type) {
+  std::string data = value + '\0';
+  if (type == kRegMultiSz && value.size() > 0 && value.back() != '\0') data += '\0';
+  if (type == kRegMultiSz && value.empty()) data += '\0';
+  SetBinary(root, path, name, data, type);
+}
+
+void CMemoryPlatform::SetDword(RegKey root, const std::string& path, const std::string& name,
+                               std::uint32_t value) {
+  std::string data(4, '\0');
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  SetBinary(root, path, name, data, kRegDword);
+}
+
+void CMemoryPlatform::SetBinary(RegKey root, const std::string& path, const std::string& name,
+                                const std::string& bytes, std::uint32_t type) {
+  std::shared_ptr<State::Key> key = state_->FixtureKey(root, path, true);
+  if (State::Value* existing = State::FindValue(key.get(), name)) {
+    existing->type = type;
+    existing->data = bytes;
+  } else {
+    key->values.push_back(State::Value{name, type, bytes});
+  }
+}
+
+bool CMemoryPlatform::KeyExists(RegKey root, const std::string& path) const {
+  return state_->FixtureKey(root, path, false) != nullptr;
+}
+
+bool CMemoryPlatform::ValueExists(RegKey root, const std::string& path,
+                                  const std::string& name) const {
+  std::shared_ptr<State::Key> key = state_->FixtureKey(root, path, false);
+  return key && State::FindValue(key.get(), name) != nullptr;
+}
+
+std::vector<std::string> CMemoryPlatform::SubkeyNames(RegKey root, const std::string& path) const {
+  std::vector<std::string> names;
+  if (std::shared_ptr<State::Key> key = state_->FixtureKey(root, path, false))
+    for (const auto& sub : key->subkeys) names.push_back(sub->name);
+  return names;
+}
+
+std::vector<std::string> CMemoryPlatform::ValueNames(RegKey root, const std::string& path) const {
+  std::vector<std::string> names;
+  if (std::shared_ptr<State::Key> key = state_->FixtureKey(root, path, false))
+    for (const auto& value : key->values) names.push_back(value.name);
+  return names;
+}
+
+void CMemoryPlatform::RestrictAccess(RegKey root, const std::string& path,
+                                     std::uint32_t allowedMask) {
+  state_->FixtureKey(root, path, true)->allowedMask = allowedMask;
+}
+
+void CMemoryPlatform::AddFolder(const std::string& path) {
+  std::string drive;
+  std::vector<std::string> parts;
+  if (!State::SplitFilePath(path, &drive, &parts))
+    throw std::invalid_argument("CMemoryPlatform: a path needs a drive letter: " + path);
+  state_->FixtureFolder(parts, drive);
+}
+
+void CMemoryPlatform::AddFile(const std::string& path, const std::string& contents) {
+  std::string drive;
+  std::vector<std::string> parts;
+  if (!State::SplitFilePath(path, &drive, &parts) || parts.empty())
+    throw std::invalid_argument("CMemoryPlatform: not a file path: " + path);
+  const std::string leaf = parts.back();
+  parts.pop_back();
+  std::shared_ptr<State::Node> folder = state_->FixtureFolder(parts, drive);
+  std::shared_ptr<State::Node> file = State::Child(folder.get(), leaf);
+  if (file && file->isFolder)
+    throw std::invalid_argument("CMemoryPlatform: a folder stands where a file should be");
+  if (!file) file = State::AddChild(folder.get(), leaf, false);
+  file->contents = contents;
+}
+
+void CMemoryPlatform::SetReadOnly(const std::string& path, bool readOnly) {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) throw std::invalid_argument("CMemoryPlatform: no such path: " + path);
+  node->readOnly = readOnly;
+}
+
+void CMemoryPlatform::SetInUse(const std::string& path, bool inUse) {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) throw std::invalid_argument("CMemoryPlatform: no such path: " + path);
+  node->inUse = inUse;
+}
+
+void CMemoryPlatform::AddFolderLink(const std::string& path, const std::string& target) {
+  std::string drive;
+  std::vector<std::string> parts;
+  if (!State::SplitFilePath(path, &drive, &parts) || parts.empty())
+    throw std::invalid_argument("CMemoryPlatform: not a link path: " + path);
+  const std::string leaf = parts.back();
+  parts.pop_back();
+  std::shared_ptr<State::Node> folder = state_->FixtureFolder(parts, drive);
+  if (State::Child(folder.get(), leaf))
+    throw std::invalid_argument("CMemoryPlatform: the link's path is taken: " + path);
+  std::shared_ptr<State::Node> link = State::AddChild(folder.get(), leaf, true);
+  link->isLink = true;
+  link->linkTarget = target;
+}
+
+bool CMemoryPlatform::PathExists(const std::string& path) const {
+  return state_->Lookup(path, false) != nullptr;
+}
+
+bool CMemoryPlatform::IsFolder(const std::string& path) const {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  return node && node->isFolder;
+}
+
+std::string CMemoryPlatform::FileContents(const std::string& path) const {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  return node && !node->isFolder ? node->contents : std::string();
+}
+
+std::vector<std::string> CMemoryPlatform::ListTree(const std::string& folder) const {
+  std::vector<std::string> paths;
+  if (std::shared_ptr<State::Node> node = state_->Lookup(folder, false))
+    state_->CollectTree(*node, &paths);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+void CMemoryPlatform::SetEnvironment(const std::string& name, const std::string& value) {
+  state_->environment[UpperAnsi(name)] = value;
+}
+
+void CMemoryPlatform::InjectFault(const std::string& call, const std::string& path, long code) {
+  state_->faults.push_back(State::Fault{call, path, code});
+}
+
+void CMemoryPlatform::ClearFaults() { state_->faults.clear(); }
+
+int CMemoryPlatform::OpenHandleCount() const {
+  return static_cast<int>(state_->keyHandles.size() + state_->streams.size() +
+                          state_->searches.size());
+}
+
+const std::vector<std::string>& CMemoryPlatform::CallLog() const { return state_->callLog; }
+
+void CMemoryPlatform::ClearCallLog() { state_->callLog.clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+namespace {
+
+std::string Below(const std::string& pathText, const std::string& subKey) {
+  const std::string rest = JoinPath(SplitPath(subKey, false));
+  return rest.empty() ? pathText : pathText + "\\" + rest;
+}
+
+}  // namespace
+
+long CMemoryPlatform::RegOpenKeyExA(RegKey key, const std::string& subKey, std::uint32_t,
+                                    std::uint32_t samDesired, RegKey* result) {
+  std::shared_ptr<State::Key> base;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &base, &pathText, &access);
+  const std::string target = status == 0 ? Below(pathText, subKey) : subKey;
+  if (long fault = state_->Enter("RegOpenKeyExA", target)) return fault;
+  if (status != kErrorSuccess) return status;
+  if (result == nullptr) return kErrorInvalidParameter;
+  std::shared_ptr<State::Key> found = State::Walk(base, subKey, false);
+  if (!found) return kErrorFileNotFound;
+  const std::uint32_t wanted = samDesired & ~kKeyWow64Flags;
+  if ((wanted & ~found->allowedMask) != 0) return kErrorAccessDenied;
+  if (RootName(key) != nullptr && SplitPath(subKey, false).empty()) {
+    *result = key;  // the predefined root itself
+    return kErrorSuccess;
+  }
+  *result = state_->NewKeyHandle(found, target, wanted);
+  return kErrorSuccess;
+}
+
+long CMemoryPlatform::RegCreateKeyExA(RegKey key, const std::string& subKey,
+                                      std::uint32_t samDesired, RegKey* result) {
+  std::shared_ptr<State::Key> base;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &base, &pathText, &access);
+  const std::string target = status == 0 ? Below(pathText, subKey) : subKey;
+  if (long fault = state_->Enter("RegCreateKeyExA", target)) return fault;
+  if (status != kErrorSuccess) return status;
+  if (result == nullptr) return kErrorInvalidParameter;
+  const std::uint32_t wanted = samDesired & ~kKeyWow64Flags;
+  std::shared_ptr<State::Key> existing = State::Walk(base, subKey, false);
+  if (existing && (wanted & ~existing->allowedMask) != 0) return kErrorAccessDenied;
+  std::shared_ptr<State::Key> found = existing ? existing : State::Walk(base, subKey, true);
+  *result = state_->NewKeyHandle(found, target, wanted);
+  return kErrorSuccess;
+}
+
+long CMemoryPlatform::RegCloseKey(RegKey key) {
+  if (const char* rootName = RootName(key)) {
+    state_->Enter("RegCloseKey", rootName);
+    return kErrorSuccess;
+  }
+  auto it = state_->keyHandles.find(key);
+  const std::string pathText = it == state_->keyHandles.end() ? "?" : it->second.pathText;
+  const long fault = state_->Enter("RegCloseKey", pathText);
+  if (it == state_->keyHandles.end()) return fault ? fault : kErrorInvalidHandle;
+  state_->keyHandles.erase(it);  // released even when a fault is injected
+  return fault;
+}
+
+long CMemoryPlatform::RegQueryInfoKeyA(RegKey key, std::uint32_t* subKeys,
+                                       std::uint32_t* maxSubKeyLen, std::uint32_t* values,
+                                       std::uint32_t* maxValueNameLen,
+                                       std::uint32_t* maxValueLen) {
+  std::shared_ptr<State::Key> found;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &found, &pathText, &access);
+  if (long fault = state_->Enter("RegQueryInfoKeyA", pathText)) return fault;
+  if (status != kErrorSuccess) return status;
+  if ((access & kKeyQueryValue) == 0) return kErrorAccessDenied;
+  std::uint32_t longestSub = 0, longestName = 0, largestData = 0;
+  for (const auto& sub : found->subkeys)
+    longestSub = std::max(longestSub, static_cast<std::uint32_t>(sub->name.size()));
+  for (const auto& value : found->values) {
+    longestName = std::max(longestName, static_cast<std::uint32_t>(value.name.size()));
+    largestData = std::max(largestData, static_cast<std::uint32_t>(value.data.size()));
+  }
+  if (subKeys) *subKeys = static_cast<std::uint32_t>(found->subkeys.size());
+  if (maxSubKeyLen) *maxSubKeyLen = longestSub;
+  if (values) *values = static_cast<std::uint32_t>(found->values.size());
+  if (maxValueNameLen) *maxValueNameLen = longestName;
+  if (maxValueLen) *maxValueLen = largestData;
+  return kErrorSuccess;
+}
+
+namespace {
+
+// Copies name into a caller's buffer as RegEnumKeyExA does.
+long CopyName(const std::string& source, char* name, std::uint32_t* nameLen) {
+  if (name == nullptr || nameLen == nullptr) return kErrorInvalidParameter;
+  if (source.size() + 1 > *nameLen) return kErrorMoreData;
+  std::memcpy(name, source.c_str(), source.size() + 1);
+  *nameLen = static_cast<std::uint32_t>(source.size());
+  return kErrorSuccess;
+}
+
+}  // namespace
+
+long CMemoryPlatform::RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
+                                    std::uint32_t* nameLen) {
+  std::shared_ptr<State::Key> found;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &found, &pathText, &access);
+  std::vector<std::string> also;
+  if (status == kErrorSuccess && index < found->subkeys.size())
+    also.push_back(pathText + "\\" + found->subkeys[index]->name);
+  if (long fault = state_->Enter("RegEnumKeyExA", pathText, also)) return fault;
+  if (status != kErrorSuccess) return status;
+  if ((access & kKeyEnumerateSubKeys) == 0) return kErrorAccessDenied;
+  if (index >= found->subkeys.size()) return kErrorNoMoreItems;
+  return CopyName(found->subkeys[index]->name, name, nameLen);
+}
+
+long CMemoryPlatform::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
+                                    std::uint32_t* nameLen, std::uint32_t* type,
+                                    std::uint32_t* dataSize) {
+  std::shared_ptr<State::Key> found;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &found, &pathText, &access);
+  std::vector<std::string> also;
+  if (status == kErrorSuccess && index < found->values.size())
+    also.push_back(pathText + "\\" + found->values[index].name);
+  if (long fault = state_->Enter("RegEnumValueA", pathText, also)) return fault;
+  if (status != kErrorSuccess) return status;
+  if ((access & kKeyQueryValue) == 0) return kErrorAccessDenied;
+  if (index >= found->values.size()) return kErrorNoMoreItems;
+  const State::Value& value = found->values[index];
+  const long copied = CopyName(value.name, name, nameLen);
+  if (copied != kErrorSuccess) return copied;
+  if (type) *type = value.type;
+  if (dataSize) *dataSize = static_cast<std::uint32_t>(value.data.size());
+  return kErrorSuccess;
+}
+
+long CMemoryPlatform::RegQueryValueExA(RegKey key, const std::string& valueName,
+                                       std::uint32_t* type, std::uint8_t* data,
+                                       std::uint32_t* dataSize) {
+  std::shared_ptr<State::Key> found;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &found, &pathText, &access);
+  if (long fault = state_->Enter("RegQueryValueExA", pathText + "\\" + valueName)) return fault;
+  if (status != kErrorSuccess) return status;
+  if ((access & kKeyQueryValue) == 0) return kErrorAccessDenied;
+  if (data != nullptr && dataSize == nullptr) return kErrorInvalidParameter;
+  const State::Value* value = State::FindValue(found.get(), valueName);
+  if (!value) return kErrorFileNotFound;
+  const auto size = static_cast<std::uint32_t>(value->data.size());
+  if (type) *type = value->type;
+  if (data != nullptr) {
+    if (*dataSize < size) {
+      *dataSize = size;
+      return kErrorMoreData;
+    }
+    std::memcpy(data, value->data.data(), size);
+  }
+  if (dataSize) *dataSize = size;
+  return kErrorSuccess;
+}
+
+long CMemoryPlatform::RegSetValueExA(RegKey key, const std::string& valueName, std::uint32_t type,
+                                     const std::uint8_t* data, std::uint32_t dataSize) {
+  std::shared_ptr<State::Key> found;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &found, &pathText, &access);
+  if (long fault = state_->Enter("RegSetValueExA", pathText + "\\" + valueName)) return fault;
+  if (status != kErrorSuccess) return status;
+  if ((access & kKeySetValue) == 0) return kErrorAccessDenied;
+  if (data == nullptr && dataSize != 0) return kErrorInvalidParameter;
+  std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), dataSize) : "";
+  if (State::Value* existing = State::FindValue(found.get(), valueName)) {
+    existing->type = type;
+    existing->data = std::move(bytes);
+  } else {
+    found->values.push_back(State::Value{valueName, type, std::move(bytes)});
+  }
+  return kErrorSuccess;
+}
+
+long CMemoryPlatform::RegDeleteValueA(RegKey key, const std::string& valueName) {
+  std::shared_ptr<State::Key> found;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &found, &pathText, &access);
+  if (long fault = state_->Enter("RegDeleteValueA", pathText + "\\" + valueName)) return fault;
+  if (status != kErrorSuccess) return status;
+  if ((access & kKeySetValue) == 0) return kErrorAccessDenied;
+  auto& values = found->values;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (EqualNoCaseAnsi(it->name, valueName)) {
+      values.erase(it);
+      return kErrorSuccess;
+    }
+  }
+  return kErrorFileNotFound;
+}
+
+long CMemoryPlatform::RegDeleteKeyA(RegKey key, const std::string& subKey) {
+  std::shared_ptr<State::Key> base;
+  std::string pathText;
+  std::uint32_t access = 0;
+  const long status = state_->Resolve(key, &base, &pathText, &access);
+  if (long fault = state_->Enter("RegDeleteKeyA", Below(pathText, subKey))) return fault;
+  if (status != kErrorSuccess) return status;
+  std::shared_ptr<State::Key> target = State::Walk(base, subKey, false);
+  if (!target) return kErrorFileNotFound;
+  if (state_->IsRootNode(target.get())) return kErrorAccessDenied;
+  if ((target->allowedMask & kKeyDelete) == 0) return kErrorAccessDenied;
+  if (!target->subkeys.empty()) return kErrorAccessDenied;
+  State::Key* parent = target->parent;
+  auto& siblings = parent->subkeys;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), target), siblings.end());
+  target->values.clear();
+  State::MarkDeleted(target.get());
+  return kErrorSuccess;
+}
+
+std::uint32_t CMemoryPlatform::ExpandEnvironmentStringsA(const std::string& src, char* dst,
+                                                         std::uint32_t size) {
+  if (state_->Enter("ExpandEnvironmentStringsA", src)) return 0;
+  std::string out;
+  std::size_t i = 0;
+  while (i < src.size()) {
+    const std::size_t open = src.find('%', i);
+    if (open == std::string::npos) {
+      out += src.substr(i);
+      break;
+    }
+    out += src.substr(i, open - i);
+    const std::size_t close = src.find('%', open + 1);
+    if (close == std::string::npos) {
+      out += src.substr(open);
+      break;
+    }
+    const std::string name = src.substr(open + 1, close - open - 1);
+    auto it = name.empty() ? state_->environment.end() : state_->environment.find(UpperAnsi(name));
+    if (it != state_->environment.end()) {
+      out += it->second;
+      i = close + 1;
+    } else {
+      // Unknown: kept as written; its closing '%' may open the next reference.
+      out += src.substr(open, close - open);
+      i = close;
+    }
+  }
+  const auto needed = static_cast<std::uint32_t>(out.size() + 1);
+  if (dst != nullptr && size >= needed) std::memcpy(dst, out.c_str(), needed);
+  return needed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// C runtime files
+
+int CMemoryPlatform::CrtAccess(const std::string& path, int mode) {
+  if (long fault = state_->Enter("CrtAccess", path)) return static_cast<int>(fault);
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) return kEnoent;
+  if ((mode & 2) != 0 && node->readOnly && !node->isFolder) return kEacces;
+  return 0;
+}
+
+int CMemoryPlatform::CrtChmod(const std::string& path, int mode) {
+  if (long fault = state_->Enter("CrtChmod", path)) return static_cast<int>(fault);
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) return kEnoent;
+  node->readOnly = (mode & 0x80) == 0;  // _S_IWRITE clears read-only
+  return 0;
+}
+
+int CMemoryPlatform::CrtRemove(const std::string& path) {
+  if (long fault = state_->Enter("CrtRemove", path)) return static_cast<int>(fault);
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node || !node->parent) return node ? kEacces : kEnoent;
+  if (node->isFolder || node->readOnly || State::InUse(*node)) return kEacces;
+  State::RemoveChild(node->parent, node.get());
+  return 0;
+}
+
+int CMemoryPlatform::CrtRmdir(const std::string& path) {
+  if (long fault = state_->Enter("CrtRmdir", path)) return static_cast<int>(fault);
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node || !node->isFolder) return kEnoent;
+  if (!node->parent) return kEacces;  // a drive's root
+  if (!node->isLink && !node->children.empty()) return kEnotempty;
+  State::RemoveChild(node->parent, node.get());
+  return 0;
+}
+
+int CMemoryPlatform::CrtRename(const std::string& from, const std::string& to) {
+  if (long fault = state_->Enter("CrtRename", from)) return static_cast<int>(fault);
+  std::shared_ptr<State::Node> node = state_->Lookup(from, false);
+  if (!node) return kEnoent;
+  if (!node->parent || State::InUse(*node)) return kEacces;
+  std::string leaf;
+  std::shared_ptr<State::Node> folder = state_->LookupParent(to, &leaf);
+  if (!folder) return kEnoent;
+  std::shared_ptr<State::Node> existing = State::Child(folder.get(), leaf);
+  if (existing && existing != node) return kEexist;
+  for (const State::Node* up = folder.get(); up; up = up->parent)
+    if (up == node.get()) return kEacces;  // a folder into itself
+  State::RemoveChild(node->parent, node.get());
+  node->name = leaf;
+  node->parent = folder.get();
+  auto& kids = folder->children;
+  kids.insert(std::upper_bound(kids.begin(), kids.end(), node,
+                               [](const std::shared_ptr<State::Node>& a,
+                                  const std::shared_ptr<State::Node>& b) {
+                                 return NameLess(a->name, b->name);
+                               }),
+              node);
+  return 0;
+}
+
+int CMemoryPlatform::CrtStat(const std::string& path, StatInfo* info) {
+  if (long fault = state_->Enter("CrtStat", path)) return static_cast<int>(fault);
+  std::shared_ptr<State::Node> node = state_->Lookup(path, true);
+  if (!node) return kEnoent;
+  if (info) {
+    info->isFolder = node->isFolder;
+    info->size = node->isFolder ? 0 : node->contents.size();
+  }
+  return 0;
+}
+
+namespace {
+
+std::string FolderOf(const std::string& spec) {
+  const std::size_t cut = spec.find_last_of("\\/");
+  return cut == std::string::npos ? spec : spec.substr(0, cut);
+}
+
+}  // namespace
+
+int CMemoryPlatform::CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) {
+  if (long fault = state_->Enter("CrtFindFirst", spec, {FolderOf(spec)}))
+    return static_cast<int>(fault);
+  State::Search search;
+  const int status = state_->List(spec, &search.entries);
+  if (status != 0) return status;
+  search.crt = true;
+  search.path = spec;
+  search.next = 1;
+  if (entry) *entry = search.entries[0];
+  const FindHandle id = state_->nextSearch++;
+  state_->searches[id] = std::move(search);
+  if (handle) *handle = id;
+  return 0;
+}
+
+int CMemoryPlatform::CrtFindNext(FindHandle handle, FindEntry* entry) {
+  auto it = state_->searches.find(handle);
+  const bool valid = it != state_->searches.end() && it->second.crt;
+  if (long fault = state_->Enter("CrtFindNext", valid ? it->second.path : "?"))
+    return static_cast<int>(fault);
+  if (!valid) return kEinval;
+  State::Search& search = it->second;
+  if (search.next >= search.entries.size()) return kEnoent;
+  if (entry) *entry = search.entries[search.next];
+  ++search.next;
+  return 0;
+}
+
+int CMemoryPlatform::CrtFindClose(FindHandle handle) {
+  auto it = state_->searches.find(handle);
+  const bool valid = it != state_->searches.end() && it->second.crt;
+  const long fault = state_->Enter("CrtFindClose", valid ? it->second.path : "?");
+  if (!valid) return fault ? static_cast<int>(fault) : kEinval;
+  state_->searches.erase(it);
+  return static_cast<int>(fault);
+}
+
+bool CMemoryPlatform::FindFirstFileA(const std::string& spec, FindEntry* entry,
+                                     FindHandle* handle) {
+  if (state_->Enter("FindFirstFileA", spec, {FolderOf(spec)})) return false;
+  State::Search search;
+  if (state_->List(spec, &search.entries) != 0) return false;
+  search.crt = false;
+  search.path = spec;
+  search.next = 1;
+  if (entry) *entry = search.entries[0];
+  const FindHandle id = state_->nextSearch++;
+  state_->searches[id] = std::move(search);
+  if (handle) *handle = id;
+  return true;
+}
+
+bool CMemoryPlatform::FindNextFileA(FindHandle handle, FindEntry* entry) {
+  auto it = state_->searches.find(handle);
+  const bool valid = it != state_->searches.end() && !it->second.crt;
+  if (state_->Enter("FindNextFileA", valid ? it->second.path : "?")) return false;
+  if (!valid) return false;
+  State::Search& search = it->second;
+  if (search.next >= search.entries.size()) return false;
+  if (entry) *entry = search.entries[search.next];
+  ++search.next;
+  return true;
+}
+
+bool CMemoryPlatform::FindClose(FindHandle handle) {
+  auto it = state_->searches.find(handle);
+  const bool valid = it != state_->searches.end() && !it->second.crt;
+  const long fault = state_->Enter("FindClose", valid ? it->second.path : "?");
+  if (!valid) return false;
+  state_->searches.erase(it);
+  return fault == 0;
+}
+
+int CMemoryPlatform::CrtFopen(const std::string& path, const std::string& mode,
+                              FileStream* stream) {
+  if (long fault = state_->Enter("CrtFopen", path)) return static_cast<int>(fault);
+  if (mode.empty() || std::string("rwa").find(mode[0]) == std::string::npos) return kEinval;
+  const bool update = mode.find('+') != std::string::npos;
+  State::Stream s;
+  s.path = path;
+  s.canRead = mode[0] == 'r' || update;
+  s.canWrite = mode[0] != 'r' || update;
+  s.append = mode[0] == 'a';
+  s.text = mode.find('b') == std::string::npos;  // msvcrt opens in text mode by default
+  std::shared_ptr<State::Node> node = state_->Lookup(path, true);
+  if (node && node->isFolder) return kEacces;
+  if (!node) {
+    if (mode[0] == 'r') return kEnoent;
+    std::string leaf;
+    std::shared_ptr<State::Node> folder = state_->LookupParent(path, &leaf);
+    if (!folder) return kEnoent;
+    node = State::AddChild(folder.get(), leaf, false);
+  } else if (s.canWrite) {
+    if (node->readOnly || node->inUse) return kEacces;
+    if (mode[0] == 'w') node->contents.clear();
+  }
+  s.file = node;
+  ++node->openStreams;
+  const FileStream id = state_->nextStream++;
+  state_->streams[id] = std::move(s);
+  if (stream) *stream = id;
+  return 0;
+}
+
+int CMemoryPlatform::CrtFseek(FileStream stream, long offset, int origin) {
+  auto it = state_->streams.find(stream);
+  const bool valid = it != state_->streams.end();
+  if (long fault = state_->Enter("CrtFseek", valid ? it->second.path : "?"))
+    return static_cast<int>(fault);
+  if (!valid) return kEinval;
+  State::Stream& s = it->second;
+  long long base = 0;
+  if (origin == kSeekCur) base = static_cast<long long>(s.position);
+  else if (origin == kSeekEnd) base = static_cast<long long>(s.file->contents.size());
+  else if (origin != kSeekSet) return kEinval;
+  const long long target = base + offset;
+  if (target < 0) return kEinval;
+  s.position = static_cast<std::size_t>(target);
+  return 0;
+}
+
+long CMemoryPlatform::CrtFtell(FileStream stream) {
+  auto it = state_->streams.find(stream);
+  const bool valid = it != state_->streams.end();
+  if (state_->Enter("CrtFtell", valid ? it->second.path : "?")) return -1;
+  if (!valid) return -1;
+  return static_cast<long>(it->second.position);
+}
+
+std::size_t CMemoryPlatform::CrtFread(void* buffer, std::size_t size, FileStream stream) {
+  auto it = state_->streams.find(stream);
+  const bool valid = it != state_->streams.end();
+  if (state_->Enter("CrtFread", valid ? it->second.path : "?")) return 0;
+  if (!valid || !it->second.canRead || buffer == nullptr) return 0;
+  State::Stream& s = it->second;
+  const std::string& contents = s.file->contents;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t count = 0;
+  while (count < size && s.position < contents.size()) {
+    char c = contents[s.position++];
+    // Text mode reads "\r\n" as "\n".
+    if (s.text && c == '\r' && s.position < contents.size() && contents[s.position] == '\n')
+      c = contents[s.position++];
+    out[count++] = c;
+  }
+  return count;
+}
+
+int CMemoryPlatform::CrtFputs(const std::string& text, FileStream stream) {
+  auto it = state_->streams.find(stream);
+  const bool valid = it != state_->streams.end();
+  if (long fault = state_->Enter("CrtFputs", valid ? it->second.path : "?"))
+    return static_cast<int>(fault);
+  if (!valid || !it->second.canWrite) return kEbadf;
+  State::Stream& s = it->second;
+  std::string bytes;
+  for (char c : text) {
+    if (s.text && c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  std::string& contents = s.file->contents;
+  if (s.append) s.position = contents.size();
+  if (s.position > contents.size()) contents.resize(s.position, '\0');
+  contents.replace(s.position, std::min(bytes.size(), contents.size() - s.position), bytes);
+  s.position += bytes.size();
+  return 0;
+}
+
+int CMemoryPlatform::CrtFclose(FileStream stream) {
+  auto it = state_->streams.find(stream);
+  const bool valid = it != state_->streams.end();
+  const long fault = state_->Enter("CrtFclose", valid ? it->second.path : "?");
+  if (!valid) return fault ? static_cast<int>(fault) : kEinval;
+  --it->second.file->openStreams;
+  state_->streams.erase(it);  // released even when a fault is injected
+  return static_cast<int>(fault);
+}
+
+bool CMemoryPlatform::GetFileAttributesA(const std::string& path, std::uint32_t* attributes) {
+  if (state_->Enter("GetFileAttributesA", path)) return false;
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) return false;
+  if (attributes) *attributes = State::Attributes(*node);
+  return true;
+}

@@ -1,0 +1,571 @@
+// The in-memory platform's own behaviour: its fixtures, fault injection, bookkeeping and the
+// answers the real registry and C runtime give that the contract table cannot set up on Wine
+// (restricted keys, files in use, folder links, handles to deleted keys).
+#include "platform/memory_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Reads one string value through the IPlatform calls, as the tool's callers do.
+std::string QueryString(IPlatform& p, RegKey key, const std::string& name, long* status) {
+  std::uint32_t type = 0, size = 0;
+  *status = p.RegQueryValueExA(key, name, &type, nullptr, &size);
+  if (*status != kErrorSuccess) return {};
+  std::vector<std::uint8_t> data(size);
+  *status = p.RegQueryValueExA(key, name, &type, data.data(), &size);
+  if (*status != kErrorSuccess || size == 0) return {};
+  return std::string(reinterpret_cast<const char*>(data.data()), size - 1);
+}
+
+Strings EnumSubkeys(IPlatform& p, RegKey key) {
+  Strings names;
+  char name[256];
+  for (std::uint32_t i = 0;; ++i) {
+    std::uint32_t length = sizeof name;
+    if (p.RegEnumKeyExA(key, i, name, &length) != kErrorSuccess) break;
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
+Strings EnumValues(IPlatform& p, RegKey key) {
+  Strings names;
+  char name[256];
+  for (std::uint32_t i = 0;; ++i) {
+    std::uint32_t length = sizeof name;
+    if (p.RegEnumValueA(key, i, name, &length, nullptr, nullptr) != kErrorSuccess) break;
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
+Strings ListFolder(IPlatform& p, const std::string& spec) {
+  Strings names;
+  FindEntry entry;
+  FindHandle handle = -1;
+  if (p.CrtFindFirst(spec, &entry, &handle) != 0) return names;
+  do names.push_back(entry.name);
+  while (p.CrtFindNext(handle, &entry) == 0);
+  p.CrtFindClose(handle);
+  return names;
+}
+
+}  // namespace
+
+// HKLM\Software\Vendor
+//   Zeta, alpha, Beta          (subkeys, created in that order)
+//   values: "b", "A", ""       (created in that order)
+TEST(MemoryRegistry, SubkeysInCaseBlindOrderValuesInCreationOrder) {
+  CMemoryPlatform p;
+  for (const char* sub : {"Zeta", "alpha", "Beta"}) p.AddKey(kHkeyLocalMachine, std::string("Software\\Vendor\\") + sub);
+  p.SetString(kHkeyLocalMachine, "Software\\Vendor", "b", "1");
+  p.SetDword(kHkeyLocalMachine, "Software\\Vendor", "A", 7);
+  p.SetString(kHkeyLocalMachine, "Software\\Vendor", "", "default");
+  p.SetString(kHkeyLocalMachine, "software\\VENDOR", "B", "2");  // replaces "b" in its place
+
+  RegKey key = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyLocalMachine, "Software\\Vendor", 0, kKeyRead, &key), 0);
+  EXPECT_EQ(EnumSubkeys(p, key), (Strings{"alpha", "Beta", "Zeta"}));
+  EXPECT_EQ(EnumValues(p, key), (Strings{"b", "A", ""}));
+  EXPECT_EQ(p.SubkeyNames(kHkeyLocalMachine, "Software\\Vendor"), (Strings{"alpha", "Beta", "Zeta"}));
+  EXPECT_EQ(p.ValueNames(kHkeyLocalMachine, "Software\\Vendor"), (Strings{"b", "A", ""}));
+  long status = 0;
+  EXPECT_EQ(QueryString(p, key, "B", &status), "2");
+  EXPECT_EQ(QueryString(p, key, "", &status), "default");
+  EXPECT_EQ(p.RegCloseKey(key), 0);
+}
+
+TEST(MemoryRegistry, ValueTypesAndSizesReadBack) {
+  CMemoryPlatform p;
+  p.SetString(kHkeyCurrentUser, "K", "sz", "abc");
+  p.SetString(kHkeyCurrentUser, "K", "expand", "%X%", kRegExpandSz);
+  p.SetString(kHkeyCurrentUser, "K", "multi", std::string("a\0bc", 4), kRegMultiSz);
+  p.SetDword(kHkeyCurrentUser, "K", "dword", 0x01020304);
+  p.SetBinary(kHkeyCurrentUser, "K", "bin", std::string("\x00\xFF", 2));
+  struct Case {
+    const char* name;
+    std::uint32_t type;
+    std::string bytes;
+  } cases[] = {
+      {"sz", kRegSz, std::string("abc\0", 4)},
+      {"expand", kRegExpandSz, std::string("%X%\0", 4)},
+      {"multi", kRegMultiSz, std::string("a\0bc\0\0", 6)},
+      {"dword", kRegDword, std::string("\x04\x03\x02\x01", 4)},
+      {"bin", kRegBinary, std::string("\x00\xFF", 2)},
+  };
+  RegKey key = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "K", 0, kKeyRead, &key), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint32_t type = 0, size = 0;
+    ASSERT_EQ(p.RegQueryValueExA(key, c.name, &type, nullptr, &size), 0);
+    EXPECT_EQ(type, c.type);
+    ASSERT_EQ(size, c.bytes.size());
+    std::vector<std::uint8_t> data(size);
+    ASSERT_EQ(p.RegQueryValueExA(key, c.name, nullptr, data.data(), &size), 0);
+    EXPECT_EQ(std::string(data.begin(), data.end()), c.bytes);
+  }
+  p.RegCloseKey(key);
+}
+
+TEST(MemoryRegistry, QueryInfoGivesExactLengths) {
+  CMemoryPlatform p;
+  p.AddKey(kHkeyCurrentUser, "K\\ab");
+  p.AddKey(kHkeyCurrentUser, "K\\abcde");
+  p.SetString(kHkeyCurrentUser, "K", "name7ch", "x");
+  p.SetString(kHkeyCurrentUser, "K", "n", "ten chars!");
+  RegKey key = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "K", 0, kKeyRead, &key), 0);
+  std::uint32_t subKeys = 0, maxSub = 0, values = 0, maxName = 0, maxData = 0;
+  ASSERT_EQ(p.RegQueryInfoKeyA(key, &subKeys, &maxSub, &values, &maxName, &maxData), 0);
+  EXPECT_EQ(subKeys, 2u);
+  EXPECT_EQ(maxSub, 5u);
+  EXPECT_EQ(values, 2u);
+  EXPECT_EQ(maxName, 7u);
+  EXPECT_EQ(maxData, 11u);
+  p.RegCloseKey(key);
+}
+
+TEST(MemoryRegistry, EnumValueBufferTooSmallLeavesLengthAlone) {
+  CMemoryPlatform p;
+  p.SetString(kHkeyCurrentUser, "K", "abcdef", "x");
+  RegKey key = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "K", 0, kKeyRead, &key), 0);
+  char name[8];
+  std::uint32_t length = 6;  // room for 5 characters and the terminator
+  std::uint32_t type = 0, size = 0;
+  EXPECT_EQ(p.RegEnumValueA(key, 0, name, &length, &type, &size), kErrorMoreData);
+  EXPECT_EQ(length, 6u);
+  length = 7;
+  ASSERT_EQ(p.RegEnumValueA(key, 0, name, &length, &type, &size), 0);
+  EXPECT_EQ(length, 6u);
+  EXPECT_STREQ(name, "abcdef");
+  EXPECT_EQ(type, kRegSz);
+  EXPECT_EQ(size, 2u);
+  p.RegCloseKey(key);
+}
+
+// HKCU\Vendor\Locked        restricted to KEY_READ
+TEST(MemoryRegistry, RestrictedKeyRefusesMoreThanItsMask) {
+  CMemoryPlatform p;
+  p.SetString(kHkeyCurrentUser, "Vendor\\Locked", "v", "x");
+  p.RestrictAccess(kHkeyCurrentUser, "Vendor\\Locked", kKeyRead);
+  struct Case {
+    std::uint32_t access;
+    long expected;
+  } cases[] = {{kKeyRead, 0}, {kKeyQueryValue | kKeyEnumerateSubKeys, 0}, {kKeyAllAccess, 5},
+               {kKeySetValue, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.access);
+    RegKey key = 0;
+    EXPECT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "Vendor\\Locked", 0, c.access, &key), c.expected);
+    if (c.expected == 0) p.RegCloseKey(key);
+  }
+  // Its parent may try to delete it: refused without DELETE access.
+  RegKey parent = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "Vendor", 0, kKeyAllAccess, &parent), 0);
+  EXPECT_EQ(p.RegDeleteKeyA(parent, "Locked"), kErrorAccessDenied);
+  EXPECT_TRUE(p.KeyExists(kHkeyCurrentUser, "Vendor\\Locked"));
+  p.RegCloseKey(parent);
+  EXPECT_EQ(p.OpenHandleCount(), 0);
+}
+
+TEST(MemoryRegistry, HandleAllowsOnlyWhatItWasOpenedFor) {
+  CMemoryPlatform p;
+  p.SetString(kHkeyCurrentUser, "K", "v", "x");
+  p.AddKey(kHkeyCurrentUser, "K\\Sub");
+  RegKey readOnly = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "K", 0, kKeyRead, &readOnly), 0);
+  const std::uint8_t byte = 1;
+  EXPECT_EQ(p.RegSetValueExA(readOnly, "w", kRegBinary, &byte, 1), kErrorAccessDenied);
+  EXPECT_EQ(p.RegDeleteValueA(readOnly, "v"), kErrorAccessDenied);
+  EXPECT_TRUE(p.ValueExists(kHkeyCurrentUser, "K", "v"));
+  RegKey queryOnly = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "K", 0, kKeyQueryValue, &queryOnly), 0);
+  char name[16];
+  std::uint32_t length = sizeof name;
+  EXPECT_EQ(p.RegEnumKeyExA(queryOnly, 0, name, &length), kErrorAccessDenied);
+  p.RegCloseKey(readOnly);
+  p.RegCloseKey(queryOnly);
+}
+
+TEST(MemoryRegistry, HandleToADeletedKeyAnswersKeyDeleted) {
+  CMemoryPlatform p;
+  p.SetString(kHkeyCurrentUser, "Vendor\\Gone", "v", "x");
+  RegKey gone = 0, parent = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "Vendor\\Gone", 0, kKeyAllAccess, &gone), 0);
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "Vendor", 0, kKeyAllAccess, &parent), 0);
+  ASSERT_EQ(p.RegDeleteKeyA(parent, "Gone"), 0);
+  p.AddKey(kHkeyCurrentUser, "Vendor\\Gone");  // a new key of the same name is another key
+  std::uint32_t type = 0, size = 0;
+  EXPECT_EQ(p.RegQueryValueExA(gone, "v", &type, nullptr, &size), 1018);
+  EXPECT_EQ(p.RegQueryInfoKeyA(gone, nullptr, nullptr, nullptr, nullptr, nullptr), 1018);
+  EXPECT_FALSE(p.ValueExists(kHkeyCurrentUser, "Vendor\\Gone", "v"));
+  EXPECT_EQ(p.RegCloseKey(gone), 0);
+  EXPECT_EQ(p.RegCloseKey(gone), kErrorInvalidHandle);
+  EXPECT_EQ(p.RegCloseKey(parent), 0);
+  EXPECT_EQ(p.OpenHandleCount(), 0);
+}
+
+TEST(MemoryRegistry, RootsCannotBeDeletedAndOpenAsThemselves) {
+  CMemoryPlatform p;
+  RegKey key = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyLocalMachine, "\\", 0, kKeyRead, &key), 0);
+  EXPECT_EQ(key, kHkeyLocalMachine);
+  EXPECT_EQ(p.OpenHandleCount(), 0);
+  EXPECT_EQ(p.RegDeleteKeyA(kHkeyLocalMachine, "Software\\Classes"), kErrorAccessDenied);
+  EXPECT_EQ(p.RegCloseKey(kHkeyLocalMachine), 0);
+  EXPECT_EQ(p.RegCloseKey(0), kErrorInvalidHandle);
+  EXPECT_EQ(p.RegOpenKeyExA(0x1234, "X", 0, kKeyRead, &key), kErrorInvalidHandle);
+}
+
+TEST(MemoryRegistry, ClassesRootIsTheMachineClassesKey) {
+  CMemoryPlatform p;
+  p.SetString(kHkeyClassesRoot, ".qz", "", "Quazium.Document");
+  EXPECT_TRUE(p.ValueExists(kHkeyLocalMachine, "Software\\Classes\\.qz", ""));
+  p.AddKey(kHkeyLocalMachine, "SOFTWARE\\CLASSES\\Quazium.Document\\shell");
+  EXPECT_TRUE(p.KeyExists(kHkeyClassesRoot, "quazium.document\\Shell"));
+  ASSERT_EQ(p.RegDeleteKeyA(kHkeyClassesRoot, "Quazium.Document\\shell"), 0);
+  EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine, "Software\\Classes\\Quazium.Document\\shell"));
+}
+
+TEST(MemoryEnvironment, ExpandsKnownNamesAndKeepsUnknownOnes) {
+  CMemoryPlatform p;
+  p.SetEnvironment("SystemRoot", "C:\\windows");
+  p.SetEnvironment("ProgramFiles", "C:\\Program Files");
+  struct Case {
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"%SystemRoot%\\Installer", "C:\\windows\\Installer"},
+      {"%systemroot%%PROGRAMFILES%", "C:\\windowsC:\\Program Files"},
+      {"%Unknown%\\x", "%Unknown%\\x"},
+      {"100% sure", "100% sure"},
+      {"%Unknown%SystemRoot%", "%UnknownC:\\windows"},
+      {"%%", "%%"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::uint32_t needed = p.ExpandEnvironmentStringsA(c.source, nullptr, 0);
+    ASSERT_EQ(needed, std::strlen(c.expected) + 1);
+    std::vector<char> buffer(needed, 'X');
+    ASSERT_EQ(p.ExpandEnvironmentStringsA(c.source, buffer.data(), needed), needed);
+    EXPECT_STREQ(buffer.data(), c.expected);
+  }
+  char small[4] = {'X', 'X', 'X', 'X'};
+  EXPECT_EQ(p.ExpandEnvironmentStringsA("%SystemRoot%", small, sizeof small), 11u);
+  EXPECT_EQ(small[0], 'X');  // nothing written into a buffer too small
+}
+
+// C:\Data\real\a.txt
+// C:\Data\real\Sub        (folder)
+// C:\Data\link            (folder link to C:\Data\real)
+TEST(MemoryFiles, FolderLinkListsItsTargetAndRmdirRemovesOnlyTheLink) {
+  CMemoryPlatform p;
+  p.AddFile("C:\\Data\\real\\a.txt", "hello");
+  p.AddFolder("C:\\Data\\real\\Sub");
+  p.AddFolderLink("C:\\Data\\link", "C:\\Data\\real");
+  std::uint32_t attributes = 0;
+  ASSERT_TRUE(p.GetFileAttributesA("C:\\Data\\LINK", &attributes));
+  EXPECT_EQ(attributes & (kAttrSubdir | kAttrReparsePoint), kAttrSubdir | kAttrReparsePoint);
+  ASSERT_TRUE(p.GetFileAttributesA("C:\\Data\\real", &attributes));
+  EXPECT_EQ(attributes & kAttrReparsePoint, 0u);
+  EXPECT_EQ(ListFolder(p, "C:\\Data\\link\\*"), (Strings{".", "..", "a.txt", "Sub"}));
+  EXPECT_EQ(ListFolder(p, "C:\\Data\\*"), (Strings{".", "..", "link", "real"}));
+  FindEntry entry;
+  FindHandle handle = -1;
+  ASSERT_EQ(p.CrtFindFirst("C:\\Data\\li*", &entry, &handle), 0);
+  EXPECT_EQ(entry.attrib & kAttrReparsePoint, kAttrReparsePoint);
+  p.CrtFindClose(handle);
+  StatInfo info;
+  ASSERT_EQ(p.CrtStat("C:\\Data\\link\\a.txt", &info), 0);
+  EXPECT_EQ(info.size, 5u);
+  EXPECT_EQ(p.CrtRemove("C:\\Data\\link"), kEacces);
+  EXPECT_EQ(p.CrtRmdir("C:\\Data\\link"), 0);
+  EXPECT_EQ(p.ListTree("C:\\Data"),
+            (Strings{"C:\\Data\\", "C:\\Data\\real\\", "C:\\Data\\real\\Sub\\",
+                     "C:\\Data\\real\\a.txt"}));
+}
+
+TEST(MemoryFiles, FileInUseRefusesRemoveRenameAndWriteButNotRead) {
+  CMemoryPlatform p;
+  p.AddFile("C:\\App\\qz.exe", "MZ");
+  p.SetInUse("C:\\App\\qz.exe", true);
+  EXPECT_EQ(p.CrtRemove("C:\\App\\qz.exe"), kEacces);
+  EXPECT_EQ(p.CrtRename("C:\\App\\qz.exe", "C:\\App\\old.exe"), kEacces);
+  FileStream stream = 0;
+  EXPECT_EQ(p.CrtFopen("C:\\App\\qz.exe", "wb", &stream), kEacces);
+  EXPECT_EQ(p.CrtFopen("C:\\App\\qz.exe", "a", &stream), kEacces);
+  ASSERT_EQ(p.CrtFopen("C:\\App\\qz.exe", "rb", &stream), 0);
+  p.CrtFclose(stream);
+  p.SetInUse("C:\\App\\qz.exe", false);
+  EXPECT_EQ(p.CrtRemove("C:\\App\\qz.exe"), 0);
+  EXPECT_FALSE(p.PathExists("C:\\App\\qz.exe"));
+}
+
+TEST(MemoryFiles, RemoveAndRmdirStatusTable) {
+  // C:\T\file.txt  C:\T\ro.txt (read-only)  C:\T\Full\x  C:\T\Empty\  C:\T\RoFolder\ (read-only)
+  struct Case {
+    const char* call;
+    const char* path;
+    int expected;
+  } cases[] = {
+      {"remove", "C:\\T\\missing.txt", kEnoent},
+      {"remove", "C:\\Nowhere\\file.txt", kEnoent},
+      {"remove", "C:\\T\\ro.txt", kEacces},
+      {"remove", "C:\\T\\Empty", kEacces},
+      {"remove", "c:\\t\\FILE.TXT", 0},
+      {"rmdir", "C:\\T\\Full", kEnotempty},
+      {"rmdir", "C:\\T\\missing", kEnoent},
+      {"rmdir", "C:\\T\\ro.txt", kEnoent},  // a file: chosen as ENOENT
+      {"rmdir", "C:\\", kEacces},
+      {"rmdir", "C:\\T\\RoFolder", 0},  // read-only is ignored on folders, as on Wine
+      {"rmdir", "C:\\T\\EMPTY\\", 0},
+  };
+  CMemoryPlatform p;
+  p.AddFile("C:\\T\\file.txt");
+  p.AddFile("C:\\T\\ro.txt");
+  p.SetReadOnly("C:\\T\\ro.txt", true);
+  p.AddFile("C:\\T\\Full\\x");
+  p.AddFolder("C:\\T\\Empty");
+  p.AddFolder("C:\\T\\RoFolder");
+  p.SetReadOnly("C:\\T\\RoFolder", true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.path);
+    const bool isRemove = std::string(c.call) == "remove";
+    EXPECT_EQ(isRemove ? p.CrtRemove(c.path) : p.CrtRmdir(c.path), c.expected);
+    if (c.expected == 0) {
+      EXPECT_FALSE(p.PathExists(c.path));
+    }
+  }
+  EXPECT_EQ(p.CrtChmod("C:\\T\\ro.txt", kModeReadWrite), 0);
+  EXPECT_EQ(p.CrtRemove("C:\\T\\ro.txt"), 0);
+  EXPECT_EQ(p.CrtChmod("C:\\T\\ro.txt", kModeReadWrite), kEnoent);
+}
+
+TEST(MemoryFiles, WildcardsMatchAnyRunCaseBlind) {
+  CMemoryPlatform p;
+  for (const char* name : {"The Quazium 5.lnk", "quazium.exe", "Readme.txt", "Quazium", "xQUAZIUMx"})
+    p.AddFile(std::string("C:\\S\\") + name);
+  p.AddFolder("C:\\S\\Quazium Folder");
+  struct Case {
+    const char* pattern;
+    Strings expected;
+  } cases[] = {
+      {"*quazium*", {"Quazium", "Quazium Folder", "quazium.exe", "The Quazium 5.lnk", "xQUAZIUMx"}},
+      {"*.LNK", {"The Quazium 5.lnk"}},
+      {"quazium", {"Quazium"}},
+      {"Quazium*", {"Quazium", "Quazium Folder", "quazium.exe"}},
+      {"*.*", {".", "..", "Quazium", "Quazium Folder", "quazium.exe", "Readme.txt",
+               "The Quazium 5.lnk", "xQUAZIUMx"}},
+      {"*nothing*", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(ListFolder(p, std::string("C:\\S\\") + c.pattern), c.expected);
+    Strings win32;
+    FindEntry entry;
+    FindHandle handle = -1;
+    if (p.FindFirstFileA(std::string("C:\\S\\") + c.pattern, &entry, &handle)) {
+      do win32.push_back(entry.name);
+      while (p.FindNextFileA(handle, &entry));
+      EXPECT_TRUE(p.FindClose(handle));
+    }
+    EXPECT_EQ(win32, c.expected);
+  }
+  EXPECT_EQ(ListFolder(p, "C:\\Missing\\*"), Strings{});
+  EXPECT_EQ(p.OpenHandleCount(), 0);
+}
+
+TEST(MemoryFiles, DriveRootListsNoDotEntries) {
+  CMemoryPlatform p;
+  p.AddFolder("C:\\Windows");
+  EXPECT_EQ(ListFolder(p, "C:\\*"), Strings{"Windows"});
+}
+
+TEST(MemoryFiles, SearchHandlesOfTheTwoKindsDoNotMix) {
+  CMemoryPlatform p;
+  p.AddFile("C:\\S\\a");
+  FindEntry entry;
+  FindHandle crt = -1, win32 = -1;
+  ASSERT_EQ(p.CrtFindFirst("C:\\S\\*", &entry, &crt), 0);
+  ASSERT_TRUE(p.FindFirstFileA("C:\\S\\*", &entry, &win32));
+  EXPECT_FALSE(p.FindClose(crt));
+  EXPECT_NE(p.CrtFindClose(win32), 0);
+  EXPECT_EQ(p.OpenHandleCount(), 2);
+  EXPECT_EQ(p.CrtFindClose(crt), 0);
+  EXPECT_TRUE(p.FindClose(win32));
+  EXPECT_NE(p.CrtFindNext(crt, &entry), 0);
+  EXPECT_EQ(p.OpenHandleCount(), 0);
+}
+
+TEST(MemoryFiles, StreamsWriteTextWithCrLfAndReadBinaryAsStored) {
+  CMemoryPlatform p;
+  p.AddFolder("C:\\Docs");
+  FileStream log = 0;
+  ASSERT_EQ(p.CrtFopen("C:\\Docs\\QZRemove.txt", "at", &log), 0);
+  EXPECT_EQ(p.CrtFputs("one\n", log), 0);
+  EXPECT_EQ(p.CrtFclose(log), 0);
+  ASSERT_EQ(p.CrtFopen("C:\\Docs\\QZRemove.txt", "a", &log), 0);
+  EXPECT_EQ(p.CrtFputs("two\n", log), 0);
+  EXPECT_EQ(p.CrtFclose(log), 0);
+  EXPECT_EQ(p.FileContents("C:\\Docs\\QZRemove.txt"), "one\r\ntwo\r\n");
+
+  FileStream in = 0;
+  ASSERT_EQ(p.CrtFopen("C:\\Docs\\QZRemove.txt", "rb", &in), 0);
+  EXPECT_NE(p.CrtFputs("x", in), 0);  // not open for writing
+  ASSERT_EQ(p.CrtFseek(in, 0, kSeekEnd), 0);
+  EXPECT_EQ(p.CrtFtell(in), 10);
+  ASSERT_EQ(p.CrtFseek(in, 0, kSeekSet), 0);
+  char buffer[16] = {};
+  EXPECT_EQ(p.CrtFread(buffer, sizeof buffer, in), 10u);
+  EXPECT_EQ(std::string(buffer, 10), "one\r\ntwo\r\n");
+  EXPECT_EQ(p.CrtFseek(in, -1, kSeekSet), kEinval);
+  p.CrtFclose(in);
+
+  ASSERT_EQ(p.CrtFopen("C:\\Docs\\QZRemove.txt", "r", &in), 0);
+  EXPECT_EQ(p.CrtFread(buffer, sizeof buffer, in), 8u);
+  EXPECT_EQ(std::string(buffer, 8), "one\ntwo\n");
+  p.CrtFclose(in);
+
+  FileStream out = 0;
+  ASSERT_EQ(p.CrtFopen("C:\\Docs\\QZRemove.txt", "wb", &out), 0);  // truncates
+  EXPECT_EQ(p.CrtFputs("a\nb", out), 0);
+  p.CrtFclose(out);
+  EXPECT_EQ(p.FileContents("C:\\Docs\\QZRemove.txt"), "a\nb");
+  EXPECT_EQ(p.CrtFclose(out), kEinval);
+  EXPECT_EQ(p.OpenHandleCount(), 0);
+}
+
+TEST(MemoryFiles, FopenFailures) {
+  CMemoryPlatform p;
+  p.AddFile("C:\\Docs\\ro.txt", "x");
+  p.SetReadOnly("C:\\Docs\\ro.txt", true);
+  p.AddFolder("C:\\Docs\\Folder");
+  struct Case {
+    const char* path;
+    const char* mode;
+    int expected;
+  } cases[] = {
+      {"C:\\Docs\\missing.txt", "rb", kEnoent},
+      {"C:\\NoFolder\\new.txt", "w", kEnoent},
+      {"C:\\Docs\\ro.txt", "at", kEacces},
+      {"C:\\Docs\\ro.txt", "wt", kEacces},
+      {"C:\\Docs\\Folder", "rb", kEacces},
+      {"C:\\Docs\\x.txt", "q", kEinval},
+      {"relative.txt", "w", kEnoent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.mode);
+    FileStream stream = 0;
+    EXPECT_EQ(p.CrtFopen(c.path, c.mode, &stream), c.expected);
+  }
+  EXPECT_EQ(p.FileContents("C:\\Docs\\ro.txt"), "x");
+  EXPECT_EQ(p.OpenHandleCount(), 0);
+}
+
+TEST(MemoryFiles, OpenStreamHoldsTheFileAgainstRemove) {
+  CMemoryPlatform p;
+  p.AddFile("C:\\Docs\\QZRemove.txt", "log");
+  FileStream stream = 0;
+  ASSERT_EQ(p.CrtFopen("C:\\Docs\\QZRemove.txt", "rb", &stream), 0);
+  EXPECT_EQ(p.CrtRemove("C:\\Docs\\QZRemove.txt"), kEacces);
+  p.CrtFclose(stream);
+  EXPECT_EQ(p.CrtRemove("C:\\Docs\\QZRemove.txt"), 0);
+}
+
+TEST(MemoryFiles, RenameMovesAndRefusesATakenName) {
+  CMemoryPlatform p;
+  p.AddFile("C:\\Docs\\QZRemove.txt", "new");
+  p.AddFile("C:\\Docs\\QZRemove.bak", "old");
+  EXPECT_EQ(p.CrtRename("C:\\Docs\\QZRemove.txt", "C:\\Docs\\QZRemove.bak"), kEexist);
+  ASSERT_EQ(p.CrtRemove("C:\\Docs\\QZRemove.bak"), 0);
+  ASSERT_EQ(p.CrtRename("C:\\Docs\\qzremove.TXT", "C:\\Docs\\QZRemove.bak"), 0);
+  EXPECT_EQ(p.ListTree("C:\\Docs"), (Strings{"C:\\Docs\\", "C:\\Docs\\QZRemove.bak"}));
+  EXPECT_EQ(p.FileContents("C:\\Docs\\QZRemove.bak"), "new");
+  EXPECT_EQ(p.CrtRename("C:\\Docs\\missing", "C:\\Docs\\x"), kEnoent);
+  p.AddFolder("C:\\A\\B");
+  EXPECT_EQ(p.CrtRename("C:\\A", "C:\\A\\B\\A"), kEacces);
+}
+
+TEST(MemoryFaults, InjectedStatusOnTheNamedCallAndPathOnly) {
+  CMemoryPlatform p;
+  p.SetString(kHkeyLocalMachine, "Software\\Classes\\.qz", "", "Quazium.Document");
+  p.SetString(kHkeyCurrentUser, "Software\\Vendor\\Product", "Keep", "1");
+  p.AddFile("C:\\App\\qz.exe");
+  p.AddFile("C:\\App\\other.exe");
+  p.InjectFault("RegOpenKeyExA", "hkey_current_user\\software\\vendor\\PRODUCT", 5);
+  p.InjectFault("RegDeleteValueA", "HKEY_CURRENT_USER\\Software\\Vendor\\Product\\Keep", 1234);
+  p.InjectFault("RegDeleteKeyA", "HKEY_CLASSES_ROOT\\.qz", 5);
+  p.InjectFault("CrtRemove", "c:\\app\\QZ.EXE", kEacces);
+  p.InjectFault("CrtFindFirst", "C:\\App", kEnoent);
+
+  RegKey key = 0;
+  EXPECT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "Software\\Vendor\\Product\\", 0, kKeyRead, &key), 5);
+  EXPECT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "Software\\Vendor", 0, kKeyAllAccess, &key), 0);
+  RegKey product = 0;
+  ASSERT_EQ(p.RegCreateKeyExA(key, "Product", kKeyAllAccess, &product), 0);
+  EXPECT_EQ(p.RegDeleteValueA(product, "KEEP"), 1234);
+  EXPECT_TRUE(p.ValueExists(kHkeyCurrentUser, "Software\\Vendor\\Product", "Keep"));
+  // The classes view and the machine key are one key under two names.
+  EXPECT_EQ(p.RegDeleteKeyA(kHkeyLocalMachine, "Software\\Classes\\.qz"), 5);
+  EXPECT_EQ(p.CrtRemove("C:\\App\\qz.exe"), kEacces);
+  EXPECT_EQ(p.CrtRemove("C:\\App\\other.exe"), 0);
+  EXPECT_EQ(ListFolder(p, "C:\\App\\*"), Strings{});
+  p.ClearFaults();
+  EXPECT_EQ(p.CrtRemove("C:\\App\\qz.exe"), 0);
+  EXPECT_EQ(p.RegDeleteKeyA(kHkeyClassesRoot, ".qz"), 0);
+  p.RegCloseKey(product);
+  p.RegCloseKey(key);
+  EXPECT_EQ(p.OpenHandleCount(), 0);
+}
+
+TEST(MemoryFaults, EnumFaultOnOneSubkeyFailsOnlyItsIndex) {
+  CMemoryPlatform p;
+  for (const char* sub : {"A", "B", "C"}) p.AddKey(kHkeyLocalMachine, std::string("Software\\P\\") + sub);
+  p.InjectFault("RegEnumKeyExA", "HKEY_LOCAL_MACHINE\\Software\\P\\B", 6);
+  RegKey key = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyLocalMachine, "Software\\P", 0, kKeyRead, &key), 0);
+  char name[8];
+  std::vector<long> statuses;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    std::uint32_t length = sizeof name;
+    statuses.push_back(p.RegEnumKeyExA(key, i, name, &length));
+  }
+  EXPECT_EQ(statuses, (std::vector<long>{0, 6, 0, kErrorNoMoreItems}));
+  p.RegCloseKey(key);
+}
+
+TEST(MemoryBookkeeping, CallLogNamesEachCallAndItsPath) {
+  CMemoryPlatform p;
+  p.SetString(kHkeyCurrentUser, "Software\\V", "x", "1");
+  p.AddFile("C:\\f.txt");
+  RegKey key = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "\\Software\\V", 0, kKeyAllAccess, &key), 0);
+  p.RegDeleteValueA(key, "x");
+  p.RegCloseKey(key);
+  p.CrtAccess("C:\\f.txt", 0);
+  EXPECT_EQ(p.CallLog(), (Strings{"RegOpenKeyExA HKEY_CURRENT_USER\\Software\\V",
+                                  "RegDeleteValueA HKEY_CURRENT_USER\\Software\\V\\x",
+                                  "RegCloseKey HKEY_CURRENT_USER\\Software\\V",
+                                  "CrtAccess C:\\f.txt"}));
+  p.ClearCallLog();
+  EXPECT_TRUE(p.CallLog().empty());
+}
+
+TEST(MemoryFixtures, MisusedFixturesThrow) {
+  CMemoryPlatform p;
+  p.AddFile("C:\\a\\file");
+  EXPECT_THROW(p.AddFolder("C:\\a\\file\\sub"), std::invalid_argument);
+  EXPECT_THROW(p.AddFile("relative"), std::invalid_argument);
+  EXPECT_THROW(p.AddKey(0x1234, "X"), std::invalid_argument);
+  EXPECT_THROW(p.SetReadOnly("C:\\missing", true), std::invalid_argument);
+}
