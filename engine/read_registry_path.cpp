@@ -1,5 +1,6 @@
 #include "engine/read_registry_path.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -10,6 +11,13 @@ std::vector<char> g_expandBuffer;
 
 void EnsureCapacity(std::vector<char>& buffer, std::uint32_t needed) {
   if (buffer.size() < needed) buffer.resize(static_cast<std::size_t>(needed) + 100);
+}
+
+// The text in the first size bytes of buffer, up to its first NUL. A value stored without its
+// terminator keeps its last character: cutting it would turn "C:\Apps\Q" into the parent folder.
+std::string TextOf(const std::vector<char>& buffer, std::uint32_t size) {
+  const auto end = buffer.begin() + size;
+  return std::string(buffer.begin(), std::find(buffer.begin(), end, '\0'));
 }
 
 }  // namespace
@@ -31,19 +39,15 @@ std::string ReadRegistryPath(RegKey root, const std::string& keyPath,
       key, valueName, &type, reinterpret_cast<std::uint8_t*>(g_rawBuffer.data()), &readSize);
   g_platform->RegCloseKey(key);
   if (status != kErrorSuccess || readSize == 0) return {};
-  if (type == kRegSz) {
-    g_rawBuffer[readSize - 1] = '\0';
-    return std::string(g_rawBuffer.data());
-  }
+  if (readSize > size) return {};
+  if (type == kRegSz) return TextOf(g_rawBuffer, readSize);
   if (type != kRegExpandSz) return {};
-  g_rawBuffer[readSize - 1] = '\0';
-  const std::string raw(g_rawBuffer.data());
+  const std::string raw = TextOf(g_rawBuffer, readSize);
   const std::uint32_t needed = g_platform->ExpandEnvironmentStringsA(raw, nullptr, 0);
   if (needed == 0) return {};
   EnsureCapacity(g_expandBuffer, needed);
   const std::uint32_t written =
       g_platform->ExpandEnvironmentStringsA(raw, g_expandBuffer.data(), needed);
   if (written == 0 || written > needed) return {};
-  g_expandBuffer[needed - 1] = '\0';
-  return std::string(g_expandBuffer.data());
+  return TextOf(g_expandBuffer, needed);
 }

@@ -1,0 +1,201 @@
+#include "app/results_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "app/pump.h"
+#include "platform/memory_platform.h"
+#include "tests/native/scripted_window.h"
+
+namespace {
+
+// The log as the text-mode stream stores it: every "\n" as "\r\n".
+std::string OnDisk(const std::string& text) {
+  std::string stored;
+  for (const char c : text) {
+    if (c == '\n') stored += '\r';
+    stored += c;
+  }
+  return stored;
+}
+
+const std::string kSeparator = "\n" + std::string(56, '-') + "\n\n";
+const char kLog[] = "C:\\Docs\\QZRemove.txt";
+const char kBackup[] = "C:\\Docs\\QZRemove.bak";
+const char kStamp[] = "Tue Mar 06 14:05:09 2007";  // the scripted window's clock in UTC
+
+// Files:
+//   C:\Docs\              the documents folder, empty unless a test adds the old log or backup
+class ResultsLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    savedPlatform_ = g_platform;
+    g_platform = &platform;
+    platform.AddFolder("C:\\Docs");
+    StartLogRun();
+    window.paused = false;
+    g_workInProgress = false;
+  }
+  void TearDown() override {
+    ClosePassLog();
+    g_platform = savedPlatform_;
+    g_workInProgress = false;
+  }
+
+  std::optional<std::string> File(const char* path) {
+    if (!platform.PathExists(path)) return std::nullopt;
+    return platform.FileContents(path);
+  }
+
+  CMemoryPlatform platform;
+  CScriptedWindow window;
+
+ private:
+  IPlatform* savedPlatform_ = nullptr;
+};
+
+TEST_F(ResultsLogTest, TimeTextIsCtimeWithoutLineFeed) {
+  struct Case {
+    std::int64_t seconds;
+    const char* expected;
+  } cases[] = {
+      {1173189909, "Tue Mar 06 14:05:09 2007"},  // the day of the month with a leading zero
+      {0, "Thu Jan 01 00:00:00 1970"},
+      {1797394385, "Wed Dec 16 04:13:05 2026"},
+      {INT64_MAX, ""},  // beyond what the C runtime converts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(LogTimeText(c.seconds), c.expected);
+  }
+}
+
+TEST_F(ResultsLogTest, FirstPassOfARunRotatesTheLog) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> oldLog;
+    std::optional<std::string> oldBackup;
+    const char* faultCall;  // fails on the log path with EACCES
+    std::optional<std::string> expectedLog;
+    std::optional<std::string> expectedBackup;
+  } cases[] = {
+      {"old log becomes the backup, replacing the older one", "old log", "older backup", nullptr,
+       OnDisk(kSeparator), "old log"},
+      {"no old log: the backup stays", std::nullopt, "older backup", nullptr, OnDisk(kSeparator),
+       "older backup"},
+      {"no old log, no backup: a fresh log only", std::nullopt, std::nullopt, nullptr,
+       OnDisk(kSeparator), std::nullopt},
+      {"failed rename: the old log is appended to", "old log", "older backup", "CrtRename",
+       "old log" + OnDisk(kSeparator), std::nullopt},
+      {"log cannot be opened: no log, rotation done", "old log", std::nullopt, "CrtFopen",
+       std::nullopt, "old log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMemoryPlatform fresh;
+    g_platform = &fresh;
+    fresh.AddFolder("C:\\Docs");
+    if (c.oldLog) fresh.AddFile(kLog, *c.oldLog);
+    if (c.oldBackup) fresh.AddFile(kBackup, *c.oldBackup);
+    if (c.faultCall) fresh.InjectFault(c.faultCall, kLog, 13);
+    StartLogRun();
+
+    OpenPassLog("C:\\Docs");
+    EXPECT_EQ(IsPassLogOpen(), c.expectedLog.has_value());
+    ClosePassLog();
+
+    auto contents = [&](const char* path) -> std::optional<std::string> {
+      if (!fresh.PathExists(path)) return std::nullopt;
+      return fresh.FileContents(path);
+    };
+    EXPECT_EQ(contents(kLog), c.expectedLog);
+    EXPECT_EQ(contents(kBackup), c.expectedBackup);
+    EXPECT_EQ(fresh.OpenHandleCount(), 0);
+  }
+  g_platform = &platform;
+}
+
+TEST_F(ResultsLogTest, LaterPassesAppendUnderTheirOwnSeparator) {
+  platform.AddFile(kLog, "previous run");
+  OpenPassLog("C:\\Docs");
+  WriteLogLine(window, "first pass");
+  ClosePassLog();
+  OpenPassLog("C:\\Docs");
+  WriteLogLine(window, "second pass");
+  ClosePassLog();
+
+  EXPECT_EQ(File(kBackup), "previous run");
+  EXPECT_EQ(File(kLog), OnDisk(kSeparator + kStamp + ". first pass\n" + kSeparator + kStamp +
+                               ". second pass\n"));
+
+  // The next run rotates again.
+  StartLogRun();
+  OpenPassLog("C:\\Docs");
+  ClosePassLog();
+  EXPECT_EQ(File(kBackup), OnDisk(kSeparator + kStamp + ". first pass\n" + kSeparator + kStamp +
+                                  ". second pass\n"));
+  EXPECT_EQ(File(kLog), OnDisk(kSeparator));
+}
+
+TEST_F(ResultsLogTest, LogLinesCarryTheTimeStamp) {
+  OpenPassLog("C:\\Docs");
+  WriteLogLine(window, "Removed file C:\\Program Files\\Example\\a.txt");
+  WriteLogLine(window, "");
+  WriteLogLine(window, "Removal complete\n3 items could not be removed");
+  WriteLogLine(window, "100% done, %s %d");  // the text is never a format
+  ClosePassLog();
+  WriteLogLine(window, "after close");  // no log open: dropped
+
+  EXPECT_EQ(File(kLog),
+            OnDisk(kSeparator + kStamp + ". Removed file C:\\Program Files\\Example\\a.txt\n" +
+                   kStamp + ". \n" + kStamp + ". Removal complete\n3 items could not be removed\n" +
+                   kStamp + ". 100% done, %s %d\n"));
+}
+
+TEST_F(ResultsLogTest, AppendResultGoesToLogAndToTheEndOfThePane) {
+  OpenPassLog("C:\\Docs");
+  window.pane = "earlier\r\n";
+  window.PaneSetSel(0, 3);  // the user selected text at the top
+
+  AppendResultLine(window, "Removed key HKEY_CURRENT_USER\\Software\\Example");
+  AppendResultLine(window, "Removed value X");
+  ClosePassLog();
+
+  EXPECT_EQ(window.pane,
+            "earlier\r\nRemoved key HKEY_CURRENT_USER\\Software\\Example\r\nRemoved value X\r\n");
+  EXPECT_EQ(File(kLog),
+            OnDisk(kSeparator + kStamp + ". Removed key HKEY_CURRENT_USER\\Software\\Example\n" +
+                   kStamp + ". Removed value X\n"));
+}
+
+TEST_F(ResultsLogTest, CloseConfirmedInsideAppendLeavesTheLineInTheLogOnly) {
+  OpenPassLog("C:\\Docs");
+  g_workInProgress = true;
+  window.options = Choices(1, 1, 1);
+  window.Post({CScriptedWindow::Action::kClose, {}, false, std::nullopt});
+  window.Answer(kIdYes);
+
+  EXPECT_THROW(AppendResultLine(window, "Removed file C:\\a.txt"), CProcessExit);
+
+  EXPECT_EQ(window.pane, "");
+  EXPECT_EQ(File(kLog), OnDisk(kSeparator + kStamp + ". Removed file C:\\a.txt\n"));
+}
+
+TEST_F(ResultsLogTest, ClearResultsEmptiesThePane) {
+  window.pane = "line 1\r\nline 2\r\n";
+  window.PaneSetSel(3, 3);
+  ClearResults(window);
+  EXPECT_EQ(window.pane, "");
+  AppendResultLine(window, "next");  // no log open: the pane still works
+  EXPECT_EQ(window.pane, "next\r\n");
+  EXPECT_FALSE(platform.PathExists(kLog));
+}
+
+}  // namespace
