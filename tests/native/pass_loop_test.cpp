@@ -107,7 +107,7 @@ class PassLoopTest : public ::testing::Test {
   }
 
   // Runs the tool until the process ends or the script runs out.
-  void Run(bool showX64Message = true) {
+  void Run(bool showX64Message = false) {
     try {
       RunPassLoop(window, kVersion, showX64Message, kStages);
     } catch (const CProcessExit& exit) {
@@ -142,7 +142,7 @@ class PassLoopTest : public ::testing::Test {
 
 TEST_F(PassLoopTest, StartUpPreparesTheWindowAndWaitsForStart) {
   window.Close();  // closing while waiting ends the tool without a question
-  Run();
+  Run(true);
 
   EXPECT_EQ(g_startupFacts.systemRootFolder, "C:\\Windows");
   EXPECT_EQ(g_startupFacts.personalFolder, "C:\\Docs");
