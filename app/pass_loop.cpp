@@ -12,9 +12,15 @@
 #include "platform/platform.h"
 
 const StageTable kPassStages = {
-    RunStage0Preparation,           RunStage1UninstallEntries,  RunStage2WiseRepairEntries,
-    RunStage3InstallerRegistrations, RunStage4SharedInstallerTrees, RunStage5Shortcuts,
-    RunStage6FolderRegistrations,   RunStage7ProgramListCache,  RunStage8Settings,
+    RunStage0Preparation,
+    RunStage1UninstallEntries,
+    RunStage2WiseRepairEntries,
+    RunStage3InstallerRegistrations,
+    RunStage4SharedInstallerTrees,
+    RunStage5Shortcuts,
+    RunStage6FolderRegistrations,
+    RunStage7ProgramListCache,
+    RunStage8Settings,
     RunStage9DeepScan,
 };
 
@@ -38,14 +44,14 @@ const char kApplicationFilesWarning[] =
 const char kRunAgainQuestion[] = "Run removal again?";
 
 // The option buttons whose captions a pass logs when they are selected, in this order.
-constexpr int kOptionButtons[] = {kIdPartialRemoval, kIdCompleteRemoval, kIdRegistryOnly,
-                                  kIdApplicationFilesToo, kIdSearchOnly, kIdReallyRemove};
+constexpr int kOptionButtons[] = {kIdPartialRemoval,      kIdCompleteRemoval, kIdRegistryOnly,
+                                  kIdApplicationFilesToo, kIdSearchOnly,      kIdReallyRemove};
 
 void ReadStartupFacts(const std::string& versionText) {
-  g_startupFacts.systemRootFolder =
-      ReadRegistryPath(kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion",
-                       "SystemRoot");
-  const char shellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  g_startupFacts.systemRootFolder = ReadRegistryPath(
+      kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot");
+  const char shellFolders[] =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   g_startupFacts.personalFolder = ReadRegistryPath(kHkeyCurrentUser, shellFolders, "Personal");
   g_startupFacts.appDataFolder = ReadRegistryPath(kHkeyCurrentUser, shellFolders, "AppData");
   g_startupFacts.versionText = versionText;

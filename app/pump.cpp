@@ -30,10 +30,12 @@ void HandleCloseRequest(IPassWindow& window) {
 }  // namespace
 
 std::int32_t ElapsedAnimationSteps(const PumpTime& reference, const PumpTime& now) {
-  // Unsigned arithmetic wraps like the 32-bit original; the final conversion gives the signed count.
+  // The difference of the low 32 bits, in unsigned arithmetic (which wraps instead of overflowing);
+  // the final conversion gives the signed count.
   const std::uint32_t secondsDiff =
       static_cast<std::uint32_t>(now.seconds) - static_cast<std::uint32_t>(reference.seconds);
-  const std::int32_t millisecondSteps = (now.milliseconds - reference.milliseconds) / kStepMilliseconds;
+  const std::int32_t millisecondSteps =
+      (now.milliseconds - reference.milliseconds) / kStepMilliseconds;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(millisecondSteps) + 2u * secondsDiff);
 }
 

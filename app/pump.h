@@ -1,9 +1,9 @@
 // The cooperative pump and the progress animation in the status line.
 //
 // A pass runs on the window's own thread, so it calls PumpYieldToUi often: every pending window
-// message is handled there, a paused pass is held there, a close request ends the process there, and
-// the status line shows "Searching" or "Removing" with a row of plus signs that grows by one every
-// 500 ms and starts again after ten.
+// message is handled there, a paused pass is held there, a close request ends the process there,
+// and the status line shows "Searching" or "Removing" with a row of plus signs that grows by one
+// every 500 ms and starts again after ten.
 #pragma once
 
 #include <cstdint>

@@ -64,10 +64,10 @@ std::string LogTimeText(std::int64_t calendarSeconds) {
     return std::string();
   }
   char text[64];
-  const int length = std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d",
-                                   kDayNames[local.tm_wday], kMonthNames[local.tm_mon],
-                                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                                   local.tm_year + 1900);
+  const int length =
+      std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d", kDayNames[local.tm_wday],
+                    kMonthNames[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min,
+                    local.tm_sec, local.tm_year + 1900);
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return std::string();
   return std::string(text, static_cast<std::size_t>(length));
 }

@@ -2,8 +2,8 @@
 // "QZRemove.txt" in the user's documents folder (the previous run's log kept as "QZRemove.bak").
 //
 // Report lines go to both (AppendResultLine); the start line, the chosen options and the summary go
-// to the log only (WriteLogLine). Each pass opens the log, appends under its own separator and closes
-// it; only the first pass of a run moves the previous run's log to the backup name.
+// to the log only (WriteLogLine). Each pass opens the log, appends under its own separator and
+// closes it; only the first pass of a run moves the previous run's log to the backup name.
 #pragma once
 
 #include <cstdint>

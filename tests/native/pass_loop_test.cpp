@@ -21,7 +21,8 @@ const char kVersion[] = " V5.0 revision 1 x64 Edition";
 const char kLog[] = "C:\\Docs\\QZRemove.txt";
 const char kStamp[] = "Tue Mar 06 14:05:09 2007";
 const std::string kSeparator = "\n" + std::string(56, '-') + "\n\n";
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 const char kConfirmShort[] =
     "Are you sure you want to remove The Quazium?\n\nThis operation cannot be undone.";
@@ -125,9 +126,7 @@ class PassLoopTest : public ::testing::Test {
     return stages;
   }
 
-  std::string Log() {
-    return platform.PathExists(kLog) ? platform.FileContents(kLog) : "<no log>";
-  }
+  std::string Log() { return platform.PathExists(kLog) ? platform.FileContents(kLog) : "<no log>"; }
 
   CMemoryPlatform platform;
   CScriptedWindow window;
@@ -201,7 +200,8 @@ TEST_F(PassLoopTest, SearchPassRunsStagesAndLogsWithoutQuestions) {
                             "Found the product", kCaption1b, kCaption2b, kCaption3a, "",
                             "Could not open a key", "Search complete"}));
   // Options disabled after stage 0's lines, enabled again after the summary box.
-  const std::vector<std::string> expectedTail = {"EnableOptionButtons off", "Message Search complete",
+  const std::vector<std::string> expectedTail = {"EnableOptionButtons off",
+                                                 "Message Search complete",
                                                  "EnableOptionButtons on", "ReturnToWaiting"};
   ASSERT_GE(window.calls.size(), expectedTail.size());
   EXPECT_EQ(std::vector<std::string>(window.calls.end() - 4, window.calls.end()), expectedTail);
@@ -314,17 +314,28 @@ TEST_F(PassLoopTest, RunRemovalAgainOnlyAfterARemovalPass) {
     std::vector<std::string> questions;
     int passes;
   } cases[] = {
-      {"search, then removal: no repeat question", {k1b2b3a, k1b2b3b}, {kIdYes},
-       {kConfirmLong}, 2},
-      {"removal, then removal: repeat question, then confirmation", {k1b2b3b, k1b2b3b},
-       {kIdYes, kIdYes, kIdYes}, {kConfirmLong, kRunAgain, kConfirmLong}, 2},
+      {"search, then removal: no repeat question", {k1b2b3a, k1b2b3b}, {kIdYes}, {kConfirmLong}, 2},
+      {"removal, then removal: repeat question, then confirmation",
+       {k1b2b3b, k1b2b3b},
+       {kIdYes, kIdYes, kIdYes},
+       {kConfirmLong, kRunAgain, kConfirmLong},
+       2},
       {"removal, then search: no question", {k1b2b3b, k1b2b3a}, {kIdYes}, {kConfirmLong}, 2},
-      {"repeat declined twice, then search", {k1b2b3b, k1b2b3b, k1b2b3b, k1b2b3a},
-       {kIdYes, kIdNo, kIdNo}, {kConfirmLong, kRunAgain, kRunAgain}, 2},
-      {"repeat declined, then accepted", {k1b2b3b, k1b2b3b, k1b2b3b},
-       {kIdYes, kIdNo, kIdYes, kIdYes}, {kConfirmLong, kRunAgain, kRunAgain, kConfirmLong}, 2},
-      {"removal, search, removal: asked again after the search", {k1b2b3b, k1b2b3a, k1b2b3b},
-       {kIdYes, kIdYes}, {kConfirmLong, kConfirmLong}, 3},
+      {"repeat declined twice, then search",
+       {k1b2b3b, k1b2b3b, k1b2b3b, k1b2b3a},
+       {kIdYes, kIdNo, kIdNo},
+       {kConfirmLong, kRunAgain, kRunAgain},
+       2},
+      {"repeat declined, then accepted",
+       {k1b2b3b, k1b2b3b, k1b2b3b},
+       {kIdYes, kIdNo, kIdYes, kIdYes},
+       {kConfirmLong, kRunAgain, kRunAgain, kConfirmLong},
+       2},
+      {"removal, search, removal: asked again after the search",
+       {k1b2b3b, k1b2b3a, k1b2b3b},
+       {kIdYes, kIdYes},
+       {kConfirmLong, kConfirmLong},
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,8 +374,8 @@ TEST_F(PassLoopTest, DeepScanFollowsTheFlagSampledBeforeThePass) {
     std::function<void(CScriptedWindow&, int)> duringPass;
     std::vector<int> stages;
   } cases[] = {
-      {"Ctrl+Alt at Start",
-       [](CScriptedWindow& w) { w.Start(k1b2b3a, true); }, nullptr, Passes(1, true)},
+      {"Ctrl+Alt at Start", [](CScriptedWindow& w) { w.Start(k1b2b3a, true); }, nullptr,
+       Passes(1, true)},
       {"plain Start", [](CScriptedWindow& w) { w.Start(k1b2b3a); }, nullptr, Passes(1, false)},
       {"Ctrl+Alt at the first Start decides after a declined confirmation",
        [](CScriptedWindow& w) {
@@ -471,9 +482,9 @@ TEST_F(PassLoopTest, CloseDuringAPass) {
     ClosePassLog();
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(stagesRun.back(), c.lastStage);
-    const bool asked = !scripted.questions.empty() &&
-                       scripted.questions.back() ==
-                           "Removal is not complete.  Are you sure you want to exit?";
+    const bool asked =
+        !scripted.questions.empty() &&
+        scripted.questions.back() == "Removal is not complete.  Are you sure you want to exit?";
     EXPECT_EQ(asked, c.closeQuestion);
   }
 }
@@ -515,10 +526,10 @@ TEST_F(PassLoopTest, TwoPassesShareOneLogAndThePaneShowsTheSecond) {
 
   EXPECT_EQ(platform.FileContents("C:\\Docs\\QZRemove.bak"), "previous run\n");
   const std::string start = std::string("Start The Quazium Removal Tool") + kVersion;
-  EXPECT_EQ(Log(), PassLog({start, kCaption1b, kCaption2b, kCaption3a, "", "pass 1",
-                            "Search complete"}) +
-                       PassLog({start, kCaption1b, kCaption2b, kCaption3a, "", "pass 2",
-                                "Search complete"}));
+  EXPECT_EQ(
+      Log(),
+      PassLog({start, kCaption1b, kCaption2b, kCaption3a, "", "pass 1", "Search complete"}) +
+          PassLog({start, kCaption1b, kCaption2b, kCaption3a, "", "pass 2", "Search complete"}));
   EXPECT_EQ(window.pane, "pass 2\r\n");
 }
 

@@ -64,7 +64,13 @@ TEST_F(PumpTest, AdvancesTheAnimationByWholeHalfSeconds) {
       {"phase 8 to 9 shows ten marks", {10, 0}, 8, {10, 500}, 0, 9, nullptr, {10, 500}},
       {"removing", {10, 0}, 0, {10, 500}, 1, 1, "Removing + +", {10, 500}},
       {"low 32 bits of the seconds wrap",
-       {0xFFFFFFFFLL, 500}, 0, {0x100000000LL, 0}, 0, 1, "Searching + +", {0x100000000LL, 0}},
+       {0xFFFFFFFFLL, 500},
+       0,
+       {0x100000000LL, 0},
+       0,
+       1,
+       "Searching + +",
+       {0x100000000LL, 0}},
       {"clock went back: no step", {11, 0}, 2, {10, 0}, 0, 2, nullptr, {11, 0}},
   };
   for (const Case& c : cases) {
@@ -141,7 +147,7 @@ TEST_F(PumpTest, CloseAndQuit) {
     const char* name;
     bool workInProgress;
     bool quit;
-    int answer;  // 0: no question expected
+    int answer;        // 0: no question expected
     int expectedExit;  // -1: the pump returns
   } cases[] = {
       {"close while no removal runs ends at once", false, false, 0, 1},

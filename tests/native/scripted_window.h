@@ -4,8 +4,8 @@
 // step (choose and press Start, press Pause/Resume, close, quit, or a harmless message at a given
 // time). Steps posted with Post are pending messages: IsMessagePending reports them, so the pump
 // handles them even while a pass runs. Message boxes are recorded and Yes/No questions take their
-// answers from a list. ShutDownAndExit throws CProcessExit and a pump with nothing left to do throws
-// CScriptEnded: both leave the endless loop of the tool.
+// answers from a list. ShutDownAndExit throws CProcessExit and a pump with nothing left to do
+// throws CScriptEnded: both leave the endless loop of the tool.
 //
 // The dialog's own Start handler is modelled as the search window realises it: the press flips
 // paused, samples Ctrl+Alt into deepScan, and a Start with a choice missing shows that choice's
@@ -40,8 +40,8 @@ class CScriptedWindow : public IPassWindow {
   enum class Action { kChooseAndPress, kPress, kClose, kQuit, kIdle };
   struct Step {
     Action action = Action::kIdle;
-    RemovalOptions choices;  // kChooseAndPress
-    bool ctrlAlt = false;    // kChooseAndPress, kPress
+    RemovalOptions choices;      // kChooseAndPress
+    bool ctrlAlt = false;        // kChooseAndPress, kPress
     std::optional<PumpTime> at;  // the clock when the message arrives
   };
 
@@ -49,7 +49,9 @@ class CScriptedWindow : public IPassWindow {
   void Start(const RemovalOptions& choices, bool ctrlAlt = false) {
     script_.push_back(Step{Action::kChooseAndPress, choices, ctrlAlt, std::nullopt});
   }
-  void Press(bool ctrlAlt = false) { script_.push_back(Step{Action::kPress, {}, ctrlAlt, std::nullopt}); }
+  void Press(bool ctrlAlt = false) {
+    script_.push_back(Step{Action::kPress, {}, ctrlAlt, std::nullopt});
+  }
   void Close() { script_.push_back(Step{Action::kClose, {}, false, std::nullopt}); }
   void Quit() { script_.push_back(Step{Action::kQuit, {}, false, std::nullopt}); }
   void IdleAt(PumpTime at) { script_.push_back(Step{Action::kIdle, {}, false, at}); }
@@ -58,10 +60,10 @@ class CScriptedWindow : public IPassWindow {
   void Answer(int answer) { answers_.push_back(answer); }
 
   // ---- What the tool did ----
-  std::vector<std::string> questions;  // Yes/No boxes, in order
-  std::vector<std::string> messages;   // OK boxes, in order
+  std::vector<std::string> questions;    // Yes/No boxes, in order
+  std::vector<std::string> messages;     // OK boxes, in order
   std::vector<std::string> statusLines;  // every text set on the status line
-  std::vector<std::string> calls;      // window operations of the loop, in order
+  std::vector<std::string> calls;        // window operations of the loop, in order
   std::string title;
   std::string pane;
   int yesNoAsked = 0;
@@ -114,13 +116,20 @@ class CScriptedWindow : public IPassWindow {
   }
   bool IsOptionButtonSelected(int id) override {
     switch (id) {
-      case kIdPartialRemoval: return options.removalType == 0;
-      case kIdCompleteRemoval: return options.removalType == 1;
-      case kIdRegistryOnly: return options.whatToRemove == 0;
-      case kIdApplicationFilesToo: return options.whatToRemove == 1;
-      case kIdSearchOnly: return options.reallyRemove == 0;
-      case kIdReallyRemove: return options.reallyRemove == 1;
-      default: return false;
+      case kIdPartialRemoval:
+        return options.removalType == 0;
+      case kIdCompleteRemoval:
+        return options.removalType == 1;
+      case kIdRegistryOnly:
+        return options.whatToRemove == 0;
+      case kIdApplicationFilesToo:
+        return options.whatToRemove == 1;
+      case kIdSearchOnly:
+        return options.reallyRemove == 0;
+      case kIdReallyRemove:
+        return options.reallyRemove == 1;
+      default:
+        return false;
     }
   }
   int ShowMessage(const std::string& text, bool yesNo) override {
