@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# The real-installation check: QZRemove.exe against the demo product installed by Wine's msiexec
+# from our own packages, beside an unrelated product, in Wine prefixes of our own.
+#
+#   scripts/install_e2e.sh BUILD_DIR        (BUILD_DIR: a built win64 tree, e.g. build/win64)
+#
+# Complete removal (prefix A):
+#   install the other suite and the user's files, then the product; snapshot each step;
+#   a search pass (complete, application files too) changes nothing and names every trace;
+#   a really-remove pass (complete, application files too, deep scan) leaves only the listed
+#   exceptions (tests/install/exceptions.txt), and touches nothing else, byte for byte;
+#   its deep scan and a later search with deep scan report nothing;
+#   the product installs again as it did the first time; the other suite still uninstalls.
+# Partial removal (prefix B): keeps the user's settings, associations, recent lists and sound
+#   events (tests/install/partial_keeps.txt) and removes exactly the three values of the version
+#   key, and everything else of the product as a complete removal does.
+#
+# Every expectation prints PASS or FAIL with what broke; the script ends with "N passed, M failed"
+# and exits 1 when any failed. Work files (snapshots, result panes, prefixes) stay in
+# BUILD_DIR/install-e2e for inspection. The prepared empty prefix is kept there and reused.
+set -u
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+BUILD="$(cd "$1" && pwd)" || exit 2
+HERE="$(cd "$(dirname "$0")/.." && pwd)"
+SRC="$HERE/tests/install"
+TOOL="$BUILD/QZRemove.exe"
+DRIVER="$BUILD/tests/install/qz_install_driver.exe"
+WORK="${QZ_E2E_WORK:-$BUILD/install-e2e}"
+
+# Windows need a display: an own X server unless one is given.
+if [ -z "${DISPLAY:-}" ] && [ -z "${QZ_E2E_UNDER_XVFB:-}" ]; then
+  exec env QZ_E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+# shellcheck source=../tests/install/wine_setup.sh
+. "$SRC/wine_setup.sh"
+
+START=$SECONDS
+PASSED=0
+FAILED=0
+SERVER_PREFIX=""
+
+log() { printf '[%4ds] %s\n' $((SECONDS - START)) "$*"; }
+
+# expect TITLE COMMAND...: one expectation; its own output says what broke.
+expect() {
+  local title="$1"
+  shift
+  if "$@"; then
+    PASSED=$((PASSED + 1))
+  else
+    FAILED=$((FAILED + 1))
+    echo "FAIL $title"
+  fi
+}
+
+snapcheck() { python3 "$SRC/regsnap.py" "$@" --exceptions "$SRC/exceptions.txt"; }
+
+stop_server() {
+  if [ -n "$SERVER_PREFIX" ]; then
+    WINEPREFIX="$SERVER_PREFIX" wineserver -k 2>/dev/null
+    WINEPREFIX="$SERVER_PREFIX" wineserver -w 2>/dev/null
+    SERVER_PREFIX=""
+  fi
+}
+trap stop_server EXIT
+
+# fresh_prefix NAME: a copy of the prepared prefix, with a persistent wineserver.
+fresh_prefix() {
+  stop_server
+  rm -rf "$WORK/$1" "$WORK/$1.home"
+  cp -a "$WORK/base" "$WORK/$1" && mkdir -p "$WORK/$1.home" || return 1
+  qz_use_prefix "$WORK/$1"
+  wineserver -p
+  SERVER_PREFIX="$WORK/$1"
+}
+
+# pass NAME ARGS...: one pass of the tool by its window; the pane's text goes to NAME.pane.
+pass() {
+  local name="$1"
+  shift
+  log "pass $name: $*"
+  (cd "$BUILD" && wine "$DRIVER" QZRemove.exe "$(winepath -w "$WORK/$name.pane")" "$@") \
+    >"$WORK/$name.driver" 2>&1
+  local rc=$?
+  sed 's/^/      /' "$WORK/$name.driver"
+  if [ $rc -ne 0 ]; then
+    echo "FAIL pass $name: the driver failed (exit $rc)"
+    return 1
+  fi
+  echo "PASS pass $name"
+  PASSED=$((PASSED + 1))
+}
+
+# deep_section PANE OUT: the lines after the deep scan's separator.
+deep_section() {
+  python3 - "$1" "$2" <<'EOF'
+import sys
+text = open(sys.argv[1], 'rb').read().decode('latin-1').replace('\r', '')
+sep = '\n' + '-' * 50 + '\n'
+open(sys.argv[2], 'w', encoding='latin-1').write(text.split(sep, 1)[1] if sep in text else '')
+sys.exit(0 if sep in text else 1)
+EOF
+}
+
+mkdir -p "$WORK"
+for f in "$TOOL" "$DRIVER"; do
+  if [ ! -f "$f" ]; then
+    echo "missing $f: build the win64 preset first" >&2
+    exit 2
+  fi
+done
+
+log "packages"
+qz_build_packages "$BUILD" "$WORK/packages" || exit 2
+if [ ! -f "$WORK/base/.qz-prepared" ]; then
+  log "preparing the empty prefix (once)"
+  qz_prepare_prefix "$WORK/base" && touch "$WORK/base/.qz-prepared" || exit 2
+fi
+
+# ------------------------------------------------------------------ A: complete removal
+log "A: install"
+fresh_prefix a || exit 2
+A="$WORK/a-"
+expect "install other suite" qz_install_other "$WORK/packages"
+qz_snapshot "${A}other.snap" || exit 2
+expect "install product" qz_install_product "$WORK/packages"
+qz_snapshot "${A}installed.snap" || exit 2
+expect "the install made the product's traces" python3 "$SRC/regsnap.py" present \
+  --title "install made the product's traces" "${A}installed.snap" \
+  'file C:\Program Files\The Quazium\Quazapp.exe' \
+  'file C:\users\*\Desktop\The Quazium.lnk' \
+  'file C:\users\*\Start Menu\Programs\The Quazium\The Quazium.lnk' \
+  'file C:\windows\Installer\{C0DE0045-0003-4000-8000-000000000003}\*' \
+  'key HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\The Quazium V5' \
+  'value HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\{C0DE0045-0003-4000-8000-000000000003} -> LocalPackage' \
+  'key HKEY_LOCAL_MACHINE\Software\Classes\Installer\Products\5400ED0C300000040800000000000030' \
+  'key HKEY_CLASSES_ROOT\.qzp'
+
+if pass a-search complete files search; then
+  qz_snapshot "${A}search.snap" || exit 2
+  expect "search changes nothing" snapcheck unchanged --title "search changed nothing" \
+    "${A}installed.snap" "${A}search.snap"
+  expect "search names every trace" snapcheck named --title "search named every trace" \
+    --other "${A}other.snap" --installed "${A}installed.snap" --results "${A}search.pane"
+else
+  FAILED=$((FAILED + 1))
+fi
+
+if pass a-remove complete files remove deep; then
+  qz_snapshot "${A}removed.snap" || exit 2
+  expect "complete removal" snapcheck removed --title "complete removal" \
+    --other "${A}other.snap" --installed "${A}installed.snap" --after "${A}removed.snap"
+  if deep_section "${A}remove.pane" "${A}remove.deep"; then
+    expect "deep scan of the removal pass" python3 "$SRC/regsnap.py" nothing-found \
+      --title "deep scan of the removal pass found nothing" "${A}remove.deep"
+  else
+    echo "FAIL deep scan of the removal pass: no deep scan in the results (Ctrl+Alt not seen?)"
+    FAILED=$((FAILED + 1))
+  fi
+else
+  FAILED=$((FAILED + 1))
+fi
+
+if pass a-after complete files search deep; then
+  expect "search after removal" python3 "$SRC/regsnap.py" nothing-found --expect-deep \
+    --title "search with deep scan after the removal found nothing" "${A}after.pane"
+else
+  FAILED=$((FAILED + 1))
+fi
+
+log "A: install again, then uninstall the other suite"
+qz_snapshot "${A}before-again.snap" || exit 2
+expect "install product again" qz_install_product "$WORK/packages"
+qz_snapshot "${A}again.snap" || exit 2
+expect "second install" snapcheck same-install --title "the product installs again as before" \
+  --before-first "${A}other.snap" --first "${A}installed.snap" \
+  --before-second "${A}before-again.snap" --second "${A}again.snap"
+uninstall_other() {
+  (cd "$WORK/packages" && qz_msiexec /x "$QZ_OTHER_CODE" /qn) || {
+    echo "msiexec /x of the other suite failed"
+    return 1
+  }
+  if [ -e "$WINEPREFIX/drive_c/Program Files/Other Suite/OtherApp.exe" ]; then
+    echo "the other suite's program is still there after its uninstall"
+    return 1
+  fi
+  echo "PASS the other suite uninstalls"
+}
+expect "other suite uninstalls" uninstall_other
+
+# ------------------------------------------------------------------ B: partial removal
+log "B: install"
+fresh_prefix b || exit 2
+B="$WORK/b-"
+qz_install_other "$WORK/packages" && qz_snapshot "${B}other.snap" &&
+  qz_install_product "$WORK/packages" && qz_snapshot "${B}installed.snap" || exit 2
+if pass b-partial partial files remove; then
+  qz_snapshot "${B}removed.snap" || exit 2
+  expect "partial removal" snapcheck removed --title "partial removal" \
+    --keep "$SRC/partial_keeps.txt" \
+    --other "${B}other.snap" --installed "${B}installed.snap" --after "${B}removed.snap"
+else
+  FAILED=$((FAILED + 1))
+fi
+
+stop_server
+log "done in $((SECONDS - START)) s"
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]

@@ -1,0 +1,276 @@
+// qz_install_driver: runs one pass of QZRemove.exe by window messages, for the real-installation
+// check (scripts/install_e2e.sh).
+//
+//   qz_install_driver.exe TOOL PANE_OUT partial|complete registry|files search|remove [deep]
+//
+// Starts the tool, acknowledges the start-up message, makes the three choices, presses Start (with
+// Ctrl and Alt held for "deep"), answers Yes to the confirmation of a really-remove pass, waits for
+// the summary box, writes the results pane's text to PANE_OUT, acknowledges the summary and closes
+// the tool. Prints "summary: <text>" and "exit code: <n>" and exits 0 only when every step worked
+// and the tool ended with its exit code 1. Buttons whose handler opens a message box are pressed
+// with PostMessage, so that the driver is never blocked inside the tool's box.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kBoxTitle[] = "The Quazium Removal Tool";
+constexpr int kIdResultsPane = 1002;
+constexpr int kIdStart = 1003;
+constexpr int kIdPartial = 1006;
+constexpr int kIdComplete = 1007;
+constexpr int kIdRegistryOnly = 1008;
+constexpr int kIdFilesToo = 1009;
+constexpr int kIdSearchOnly = 1010;
+constexpr int kIdReallyRemove = 1011;
+constexpr int kIdMessageText = 0xFFFF;
+constexpr DWORD kPollMs = 50;
+
+struct Options {
+  std::string tool;
+  std::string paneOut;
+  bool complete = false;
+  bool filesToo = false;
+  bool reallyRemove = false;
+  bool deep = false;
+  DWORD passTimeoutMs = 900000;
+};
+
+std::string WindowText(HWND window) {
+  int length = static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+  if (length <= 0) return {};
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  int got = static_cast<int>(
+      SendMessageA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data())));
+  if (got < 0) got = 0;
+  return std::string(buffer.data(), static_cast<size_t>(got));
+}
+
+std::string ClassName(HWND window) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+struct Found {
+  explicit Found(DWORD id) : processId(id) {}
+  DWORD processId;
+  HWND dialog = nullptr;
+  HWND box = nullptr;
+  std::string boxText;
+};
+
+// Top-level dialogs of the tool's process: the search window has the Start button; a message box
+// has the static text 0xFFFF and the box title.
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
+  auto* found = reinterpret_cast<Found*>(param);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId != found->processId || !IsWindowVisible(window)) return TRUE;
+  if (ClassName(window) != "#32770") return TRUE;
+  if (GetDlgItem(window, kIdStart) != nullptr) {
+    found->dialog = window;
+  } else if (HWND text = GetDlgItem(window, kIdMessageText);
+             text != nullptr && WindowText(window) == kBoxTitle) {
+    found->box = window;
+    found->boxText = WindowText(text);
+  }
+  return TRUE;
+}
+
+Found Look(DWORD processId) {
+  Found found(processId);
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+bool ProcessEnded(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
+
+// Waits until a message box is open and returns it; nullptr on timeout or when the tool ended.
+Found WaitForBox(HANDLE process, DWORD processId, DWORD timeoutMs) {
+  for (DWORD waited = 0; waited <= timeoutMs; waited += kPollMs) {
+    Found found = Look(processId);
+    if (found.box != nullptr) return found;
+    if (ProcessEnded(process)) break;
+    Sleep(kPollMs);
+  }
+  return Found(processId);
+}
+
+// Presses a message box's button and waits until the box is gone.
+bool AnswerBox(HANDLE process, HWND box, int buttonId) {
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0);
+  for (DWORD waited = 0; waited <= 10000; waited += kPollMs) {
+    if (!IsWindow(box) || !IsWindowVisible(box)) return true;
+    if (ProcessEnded(process)) return true;
+    Sleep(kPollMs);
+  }
+  return false;
+}
+
+void Choose(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// Ctrl and Alt as the tool's Start handler sees them (GetKeyState): the driver shares the dialog
+// thread's input state and sets the two keys in it. No key messages are generated, so the dialog
+// never enters menu mode from a lone Alt release.
+class CHeldCtrlAlt {
+ public:
+  explicit CHeldCtrlAlt(HWND dialog) {
+    targetThread_ = GetWindowThreadProcessId(dialog, nullptr);
+    attached_ = AttachThreadInput(GetCurrentThreadId(), targetThread_, TRUE) != FALSE;
+    Set(0x80);
+  }
+  ~CHeldCtrlAlt() {
+    Set(0);
+    if (attached_) AttachThreadInput(GetCurrentThreadId(), targetThread_, FALSE);
+  }
+  CHeldCtrlAlt(const CHeldCtrlAlt&) = delete;
+  CHeldCtrlAlt& operator=(const CHeldCtrlAlt&) = delete;
+  bool attached() const { return attached_; }
+
+ private:
+  void Set(BYTE state) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    for (int key : {VK_CONTROL, VK_LCONTROL, VK_MENU, VK_LMENU}) keys[key] = state;
+    SetKeyboardState(keys);
+  }
+  DWORD targetThread_ = 0;
+  bool attached_ = false;
+};
+
+bool ParseArguments(int argc, char** argv, Options& options) {
+  if (argc < 6) return false;
+  options.tool = argv[1];
+  options.paneOut = argv[2];
+  std::string type = argv[3], what = argv[4], really = argv[5];
+  if (type != "partial" && type != "complete") return false;
+  if (what != "registry" && what != "files") return false;
+  if (really != "search" && really != "remove") return false;
+  options.complete = type == "complete";
+  options.filesToo = what == "files";
+  options.reallyRemove = really == "remove";
+  for (int i = 6; i < argc; ++i) {
+    if (std::strcmp(argv[i], "deep") == 0) {
+      options.deep = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int Fail(const char* what, HANDLE process) {
+  std::printf("driver: FAILED: %s\n", what);
+  std::fflush(stdout);
+  if (process != nullptr && !ProcessEnded(process)) {
+    TerminateProcess(process, 99);
+    WaitForSingleObject(process, 5000);
+  }
+  return 2;
+}
+
+int Run(const Options& options) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::string command = "\"" + options.tool + "\"";
+  if (!CreateProcessA(options.tool.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    std::printf("driver: cannot start %s (error %lu)\n", options.tool.c_str(), GetLastError());
+    return 2;
+  }
+  CloseHandle(info.hThread);
+  HANDLE process = info.hProcess;
+  DWORD pid = info.dwProcessId;
+
+  // The start-up message about the 32-bit build.
+  Found first = WaitForBox(process, pid, 60000);
+  if (first.box == nullptr) return Fail("no start-up message box", process);
+  std::printf("start-up message: %s\n", first.boxText.c_str());
+  if (!AnswerBox(process, first.box, IDOK)) return Fail("start-up box stays open", process);
+
+  HWND dialog = nullptr;
+  for (DWORD waited = 0; dialog == nullptr && waited <= 20000; waited += kPollMs) {
+    dialog = Look(pid).dialog;
+    if (dialog == nullptr) Sleep(kPollMs);
+  }
+  if (dialog == nullptr) return Fail("no search window", process);
+
+  Choose(dialog, options.complete ? kIdComplete : kIdPartial);
+  Choose(dialog, options.filesToo ? kIdFilesToo : kIdRegistryOnly);
+  Choose(dialog, options.reallyRemove ? kIdReallyRemove : kIdSearchOnly);
+
+  HWND start = GetDlgItem(dialog, kIdStart);
+  {
+    // Held only while the Start handler runs; the pass keeps its own copy of the flag.
+    std::unique_ptr<CHeldCtrlAlt> held;
+    if (options.deep) {
+      held = std::make_unique<CHeldCtrlAlt>(dialog);
+      if (!held->attached()) return Fail("cannot share the window's input state", process);
+    }
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kIdStart, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(start));
+    // The handler has run once the caption reads "Pause" or a question box is open.
+    bool handled = false;
+    for (DWORD waited = 0; !handled && waited <= 20000; waited += kPollMs) {
+      handled = WindowText(start) == "Pause" || Look(pid).box != nullptr;
+      if (!handled) Sleep(kPollMs);
+    }
+    if (!handled) return Fail("Start was not taken", process);
+  }
+
+  Found box = WaitForBox(process, pid, options.passTimeoutMs);
+  if (options.reallyRemove) {
+    if (box.box == nullptr || box.boxText.find("Are you sure") == std::string::npos) {
+      return Fail("no confirmation question", process);
+    }
+    if (!AnswerBox(process, box.box, IDYES)) return Fail("question stays open", process);
+    box = WaitForBox(process, pid, options.passTimeoutMs);
+  }
+  if (box.box == nullptr) return Fail("no summary box", process);
+  std::string summary = box.boxText;
+  std::string pane = WindowText(GetDlgItem(dialog, kIdResultsPane));
+
+  FILE* out = std::fopen(options.paneOut.c_str(), "wb");
+  if (out == nullptr) return Fail("cannot write the pane file", process);
+  std::fwrite(pane.data(), 1, pane.size(), out);
+  std::fclose(out);
+
+  std::string oneLine = summary;
+  for (char& c : oneLine) {
+    if (c == '\n' || c == '\r') c = '|';
+  }
+  std::printf("summary: %s\n", oneLine.c_str());
+  if (!AnswerBox(process, box.box, IDOK)) return Fail("summary box stays open", process);
+
+  // Waiting again: the cancel command ends the tool.
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  if (WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) {
+    return Fail("the tool did not end after Close", process);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  std::printf("exit code: %lu\n", code);
+  std::fflush(stdout);
+  return code == 1 ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseArguments(argc, argv, options)) {
+    std::printf(
+        "usage: qz_install_driver TOOL PANE_OUT partial|complete registry|files search|remove "
+        "[deep]\n");
+    return 2;
+  }
+  return Run(options);
+}

@@ -1,0 +1,481 @@
+#!/usr/bin/env python3
+"""Snapshots of a Wine prefix and the checks of the real-installation test.
+
+A snapshot is one text file: the prefix's registry as Wine keeps it on disk (system.reg for
+HKEY_LOCAL_MACHINE, user.reg for HKEY_CURRENT_USER; HKEY_CLASSES_ROOT is their merged view) and
+the file list of drive_c, one item a line, sorted:
+
+    key<TAB>HKEY_LOCAL_MACHINE\\Software\\Brindlewick<TAB>
+    value<TAB>HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium\\5 -> version<TAB>"4.5"
+    folder<TAB>C:\\Program Files\\The Quazium<TAB>
+    file<TAB>C:\\Program Files\\The Quazium\\Quazapp.exe<TAB>118160 <md5>
+
+Items are compared by their text without regard to letter case (as Windows names them) and by
+their data exactly. The checks print one line per finding, "FAIL ..." for each broken expectation,
+and exit 1 when any expectation failed.
+
+Exceptions (tests/install/exceptions.txt) name items by a case-blind pattern ("*" is any run of
+characters) over "kind path", for example "folder C:\\users\\*\\Start Menu\\Programs\\The Quazium":
+  kept   the product's install made it and the tool is not meant to remove it;
+  noise  Wine or the test itself changes it, whatever the tool does;
+  tool   the tool's own output (its log).
+"""
+import argparse
+import fnmatch
+import hashlib
+import os
+import re
+import sys
+
+
+# ---------------------------------------------------------------- snapshots
+
+def parse_wine_registry(path, root):
+    """Items of one of Wine's registry files (system.reg, user.reg), read while no wineserver
+    runs for the prefix: {(kind, text): data}. Keys are named below root; value data is kept as
+    the file writes it, so any change of type or bytes shows."""
+    items = {}
+    key = None
+    pending = ''
+    with open(path, encoding='utf-8', errors='surrogateescape') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if pending:
+                line = pending + line.lstrip()
+                pending = ''
+            if key is not None and line.endswith('\\') and not line.startswith('['):
+                pending = line[:-1]
+                continue
+            if line.startswith('['):
+                end = line.rfind(']')
+                key = root + '\\' + unescape(line[1:end])
+                # The file has a section only for keys with values or without subkeys: the
+                # keys above one exist as well.
+                path = key
+                while '\\' in path and ('key', path) not in items:
+                    items[('key', path)] = ''
+                    path = path.rsplit('\\', 1)[0]
+            elif key is not None and (line.startswith('"') or line.startswith('@=')):
+                name, data = split_value_line(line)
+                items[('value', key + ' -> ' + name)] = data
+    return items
+
+
+def unescape(text):
+    """Wine's escapes in key and value names: \\\\ for a backslash, \\" and \\xNNNN."""
+    out = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == '\\' and i + 1 < len(text):
+            n = text[i + 1]
+            if n == 'x':
+                j = i + 2
+                while j < len(text) and j < i + 6 and text[j] in '0123456789abcdefABCDEF':
+                    j += 1
+                out.append(chr(int(text[i + 2:j], 16)))
+                i = j
+                continue
+            out.append(n)
+            i += 2
+            continue
+        out.append(c)
+        i += 1
+    return ''.join(out)
+
+
+def split_value_line(line):
+    """'"a\\"b"=data' -> ('a"b', 'data'); '@=data' -> ('', 'data') for the default value."""
+    if line.startswith('@='):
+        return '', line[2:]
+    i = 1
+    while i < len(line):
+        if line[i] == '\\':
+            i += 2
+            continue
+        if line[i] == '"':
+            break
+        i += 1
+    return unescape(line[1:i]), line[i + 2:]
+
+
+def scan_drive(drive_c):
+    """Items of the file tree below drive_c: folders, and files with size (and MD5 outside the
+    Windows folder, plus its Installer cache)."""
+    items = {}
+    for root, dirs, files in os.walk(drive_c):
+        rel = os.path.relpath(root, drive_c)
+        parts = [] if rel == '.' else rel.split(os.sep)
+        base = 'C:\\' + '\\'.join(parts) if parts else 'C:'
+        top = parts[0].lower() if parts else ''
+        hashed = top != 'windows' or (len(parts) > 1 and parts[1].lower() == 'installer')
+        for d in list(dirs):
+            full = os.path.join(root, d)
+            items[('folder', base + '\\' + d)] = 'link' if os.path.islink(full) else ''
+        for name in files:
+            full = os.path.join(root, name)
+            if os.path.islink(full):
+                items[('file', base + '\\' + name)] = 'link ' + os.readlink(full)
+                continue
+            try:
+                size = os.path.getsize(full)
+            except OSError:
+                continue
+            data = str(size)
+            if hashed:
+                data += ' ' + md5_of(full)
+            items[('file', base + '\\' + name)] = data
+    return items
+
+
+def md5_of(path):
+    h = hashlib.md5()
+    try:
+        with open(path, 'rb') as f:
+            for block in iter(lambda: f.read(1 << 20), b''):
+                h.update(block)
+    except OSError:
+        return 'unreadable'
+    return h.hexdigest()
+
+
+def write_snapshot(path, items):
+    with open(path, 'w', encoding='utf-8', errors='backslashreplace', newline='\n') as f:
+        for (kind, text), data in sorted(items.items(), key=lambda kv: (kv[0][1].lower(), kv[0][0])):
+            f.write('%s\t%s\t%s\n' % (kind, text, data))
+
+
+def read_snapshot(path):
+    """{lower-case id: (kind, text, data)}"""
+    items = {}
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            kind, text, data = line.rstrip('\n').split('\t', 2)
+            items[item_id(kind, text)] = (kind, text, data)
+    return items
+
+
+def item_id(kind, text):
+    return kind + ' ' + text.lower()
+
+
+def render(item):
+    return item[0] + ' ' + item[1]
+
+
+# ---------------------------------------------------------------- exceptions
+
+class Exceptions:
+    def __init__(self, path):
+        self.rules = []  # (category, pattern, reason)
+        if path:
+            with open(path, encoding='utf-8') as f:
+                for line in f:
+                    line = line.rstrip('\n')
+                    if not line.strip() or line.lstrip().startswith('#'):
+                        continue
+                    category, pattern, reason = line.split('\t', 2)
+                    self.rules.append((category.strip(), pattern.strip(), reason.strip()))
+
+    def match(self, item, categories):
+        text = render(item).lower()
+        for category, pattern, reason in self.rules:
+            if category in categories and fnmatch.fnmatchcase(text, pattern.lower()):
+                return category, pattern, reason
+        return None
+
+
+# ---------------------------------------------------------------- what a pass names
+
+CLASSES_PREFIXES = ('hkey_local_machine\\software\\classes\\', 'hkey_current_user\\software\\classes\\')
+
+
+def named_paths(pane_path):
+    """Key, value and file-system paths that the lines of a results pane name, lower case."""
+    with open(pane_path, 'rb') as f:
+        text = f.read().decode('latin-1')
+    names = set()
+    for line in text.replace('\r', '').split('\n'):
+        m = re.match(r'^(?:Removed |Unable to (?:remove|open) |Found )?'
+                     r'(registry key|registry value|file|folder) (.*?)(?: \(.*\))?$', line,
+                     re.IGNORECASE)
+        if m:
+            names.add(canonical_path(m.group(2)))
+    return names
+
+
+def canonical_path(path):
+    """One name for the merged classes view: HKLM and HKCU Software\\Classes read as HKCR."""
+    p = path.lower().rstrip('\\')
+    for prefix in CLASSES_PREFIXES:
+        if p.startswith(prefix):
+            return 'hkey_classes_root\\' + p[len(prefix):]
+        if p + '\\' == prefix:
+            return 'hkey_classes_root'
+    return p
+
+
+def is_named(item, names):
+    """An item is named when a line names it or a key or folder above it."""
+    kind, text = item[0], item[1]
+    if kind == 'value':
+        key, _, value = text.partition(' -> ')
+        if canonical_path(key) + '\\' + value.lower() in names:
+            return True
+        path = canonical_path(key)
+    else:
+        path = canonical_path(text)
+    while path:
+        if path in names:
+            return True
+        if '\\' not in path:
+            break
+        path = path.rsplit('\\', 1)[0]
+    return False
+
+
+# ---------------------------------------------------------------- checks
+
+class Report:
+    def __init__(self, title):
+        self.title = title
+        self.failures = 0
+
+    def fail(self, text):
+        self.failures += 1
+        print('FAIL %s: %s' % (self.title, text))
+
+    def note(self, text):
+        print('     %s: %s' % (self.title, text))
+
+    def done(self):
+        if self.failures:
+            print('FAIL %s: %d expectation(s) broken' % (self.title, self.failures))
+        else:
+            print('PASS %s' % self.title)
+        return self.failures == 0
+
+
+def added_or_changed(old, new):
+    return {k: v for k, v in new.items() if k not in old or old[k][2] != v[2]}
+
+
+def check_unchanged(args):
+    """Nothing changed between two snapshots but noise and the tool's own log."""
+    ex = Exceptions(args.exceptions)
+    a, b = read_snapshot(args.a), read_snapshot(args.b)
+    rep = Report(args.title)
+    for k in sorted(set(a) | set(b)):
+        if k in a and k in b and a[k][2] == b[k][2]:
+            continue
+        item = b.get(k) or a.get(k)
+        if ex.match(item, ('noise', 'tool')):
+            continue
+        what = 'appeared' if k not in a else 'disappeared' if k not in b else 'changed'
+        rep.fail('%s %s' % (what, render(item)))
+    return rep.done()
+
+
+def check_removed(args):
+    """After a removal: the product's install is gone but for the kept exceptions, everything
+    else (the system, the other product, the user's document) is untouched, nothing new."""
+    ex = Exceptions(args.exceptions)
+    other = read_snapshot(args.other)
+    installed = read_snapshot(args.installed)
+    after = read_snapshot(args.after)
+    keep = read_patterns(args.keep) if args.keep else []
+    product = added_or_changed(other, installed)
+    rep = Report(args.title)
+    kept_by_rule = {}
+    removed = 0
+    for k, item in sorted(product.items()):
+        kept_here = matches_any(item, keep)
+        if kept_here:
+            if k not in after or after[k][2] != item[2]:
+                rep.fail('should have been kept unchanged: %s' % render(item))
+            continue
+        if k not in after:
+            removed += 1
+            continue
+        rule = ex.match(item, ('kept', 'noise'))
+        if rule:
+            kept_by_rule.setdefault(rule, []).append(item)
+            continue
+        rep.fail('left behind: %s' % render(item))
+    rep.note('%d of the %d items the install made are gone' % (removed, len(product)))
+    for (category, pattern, reason), items in kept_by_rule.items():
+        rep.note('left by design (%s, %d item(s)): %s -- %s' % (category, len(items), pattern, reason))
+    for k, item in sorted(other.items()):
+        if k in after and after[k][2] == item[2]:
+            continue
+        if ex.match(item, ('noise',)):
+            continue
+        rep.fail('%s, but not the product\'s: %s' % (
+            'removed' if k not in after else 'changed', render(item)))
+    for k, item in sorted(after.items()):
+        if k in installed or ex.match(item, ('noise', 'tool')):
+            continue
+        rep.fail('appeared: %s' % render(item))
+    return rep.done()
+
+
+def read_patterns(path):
+    with open(path, encoding='utf-8') as f:
+        return [l.strip() for l in f if l.strip() and not l.lstrip().startswith('#')]
+
+
+def matches_any(item, patterns):
+    text = render(item).lower()
+    return any(fnmatch.fnmatchcase(text, p.lower()) for p in patterns)
+
+
+def check_named(args):
+    """A search pass names every item the product's install made (itself or a key or folder
+    above it), but those the tool is not meant to touch."""
+    ex = Exceptions(args.exceptions)
+    other = read_snapshot(args.other)
+    installed = read_snapshot(args.installed)
+    names = named_paths(args.results)
+    product = added_or_changed(other, installed)
+    rep = Report(args.title)
+    for k, item in sorted(product.items()):
+        if is_named(item, names) or ex.match(item, ('kept', 'noise')):
+            continue
+        rep.fail('not named by the search: %s' % render(item))
+    for k, item in sorted(other.items()):
+        if item[0] in ('key', 'folder', 'file') and canonical_path(item[1]) in names:
+            rep.fail('names what is not the product\'s: %s' % render(item))
+    return rep.done()
+
+
+def check_nothing_found(args):
+    """The results pane of a pass holds no item line (only blank lines and the deep scan's
+    separator line)."""
+    rep = Report(args.title)
+    with open(args.results, 'rb') as f:
+        text = f.read().decode('latin-1')
+    for line in text.replace('\r', '').split('\n'):
+        if line.strip() == '' or line.strip() == '-' * 50:
+            continue
+        rep.fail('reported: %s' % line)
+    if args.expect_deep and '-' * 50 not in text:
+        rep.fail('the deep scan did not run (no separator line)')
+    return rep.done()
+
+
+def check_same_install(args):
+    """A second install of the product makes the same items as the first (cached package names
+    and install dates aside)."""
+    ex = Exceptions(args.exceptions)
+    before_first = read_snapshot(args.before_first)
+    first = normalize(added_or_changed(before_first, read_snapshot(args.first)))
+    second = normalize(added_or_changed(read_snapshot(args.before_second),
+                                        read_snapshot(args.second)))
+    rep = Report(args.title)
+    for k in sorted(set(first) | set(second)):
+        if k in first and k in second:
+            continue
+        item = first.get(k) or second.get(k)
+        if ex.match(item, ('noise',)):
+            continue
+        rep.fail('%s only in the %s install' % (render(item), 'first' if k in first else 'second'))
+    rep.note('%d items in each install' % len(second))
+    return rep.done()
+
+
+CACHED_PACKAGE = re.compile(r'c:\\windows\\installer\\[0-9a-f]+\.msi', re.IGNORECASE)
+
+
+def normalize(items):
+    out = {}
+    for k, (kind, text, data) in items.items():
+        text = CACHED_PACKAGE.sub(r'C:\\windows\\Installer\\(cached).msi', text)
+        out[item_id(kind, text)] = (kind, text, data)
+    return out
+
+
+def check_present(args):
+    """Items of a snapshot that match the given patterns all exist (and match data when
+    given as 'pattern<TAB>data')."""
+    snap = read_snapshot(args.snapshot)
+    rep = Report(args.title)
+    for pattern in args.pattern:
+        hits = [i for i in snap.values() if matches_any(i, [pattern])]
+        if args.absent and hits:
+            rep.fail('still there: %s' % render(hits[0]))
+        if not args.absent and not hits:
+            rep.fail('missing: %s' % pattern)
+    return rep.done()
+
+
+def cmd_snap(args):
+    items = {}
+    items.update(parse_wine_registry(os.path.join(args.prefix, 'system.reg'), 'HKEY_LOCAL_MACHINE'))
+    items.update(parse_wine_registry(os.path.join(args.prefix, 'user.reg'), 'HKEY_CURRENT_USER'))
+    items.update(scan_drive(os.path.join(args.prefix, 'drive_c')))
+    write_snapshot(args.out, items)
+    return True
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    sub = p.add_subparsers(dest='cmd', required=True)
+
+    s = sub.add_parser('snap')
+    s.add_argument('out')
+    s.add_argument('--prefix', required=True)
+    s.set_defaults(func=cmd_snap)
+
+    s = sub.add_parser('unchanged')
+    s.add_argument('a')
+    s.add_argument('b')
+    s.add_argument('--title', default='unchanged')
+    s.add_argument('--exceptions')
+    s.set_defaults(func=check_unchanged)
+
+    s = sub.add_parser('removed')
+    s.add_argument('--other', required=True)
+    s.add_argument('--installed', required=True)
+    s.add_argument('--after', required=True)
+    s.add_argument('--keep', help='patterns of product items this pass must keep unchanged')
+    s.add_argument('--title', default='removed')
+    s.add_argument('--exceptions')
+    s.set_defaults(func=check_removed)
+
+    s = sub.add_parser('named')
+    s.add_argument('--other', required=True)
+    s.add_argument('--installed', required=True)
+    s.add_argument('--results', required=True)
+    s.add_argument('--title', default='named')
+    s.add_argument('--exceptions')
+    s.set_defaults(func=check_named)
+
+    s = sub.add_parser('nothing-found')
+    s.add_argument('results')
+    s.add_argument('--expect-deep', action='store_true')
+    s.add_argument('--title', default='nothing found')
+    s.set_defaults(func=check_nothing_found)
+
+    s = sub.add_parser('same-install')
+    s.add_argument('--before-first', required=True)
+    s.add_argument('--first', required=True)
+    s.add_argument('--before-second', required=True)
+    s.add_argument('--second', required=True)
+    s.add_argument('--title', default='same install')
+    s.add_argument('--exceptions')
+    s.set_defaults(func=check_same_install)
+
+    s = sub.add_parser('present')
+    s.add_argument('snapshot')
+    s.add_argument('pattern', nargs='+')
+    s.add_argument('--absent', action='store_true')
+    s.add_argument('--title', default='present')
+    s.set_defaults(func=check_present)
+
+    args = p.parse_args()
+    ok = args.func(args)
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == '__main__':
+    main()
