@@ -17,7 +17,8 @@
 #
 # Every expectation prints PASS or FAIL with what broke; the script ends with "N passed, M failed"
 # and exits 1 when any failed. Work files (snapshots, result panes, prefixes) stay in
-# BUILD_DIR/install-e2e for inspection. The prepared empty prefix is kept there and reused.
+# $QZ_WORK/install-e2e (default BUILD_DIR/install-e2e) for inspection. The prepared empty prefix
+# ($QZ_WINE_TEMPLATE, default build/wine-template) is made once and copied for each prefix.
 set -u
 
 if [ $# -ne 1 ]; then
@@ -29,13 +30,11 @@ HERE="$(cd "$(dirname "$0")/.." && pwd)"
 SRC="$HERE/tests/install"
 TOOL="$BUILD/QZRemove.exe"
 DRIVER="$BUILD/tests/install/qz_install_driver.exe"
-WORK="${QZ_E2E_WORK:-$BUILD/install-e2e}"
+WORK="${QZ_WORK:-$BUILD}/install-e2e"
+TEMPLATE="${QZ_WINE_TEMPLATE:-$HERE/build/wine-template}"
 
-# Windows need a display: an own X server unless one is given.
-if [ -z "${DISPLAY:-}" ] && [ -z "${QZ_E2E_UNDER_XVFB:-}" ]; then
-  exec env QZ_E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
+# shellcheck source=lib/wine_env.sh
+. "$HERE/scripts/lib/wine_env.sh"
 # shellcheck source=../tests/install/wine_setup.sh
 . "$SRC/wine_setup.sh"
 
@@ -67,16 +66,14 @@ stop_server() {
     SERVER_PREFIX=""
   fi
 }
-trap stop_server EXIT
+trap 'stop_server; qz_stop_display' EXIT
 
-# fresh_prefix NAME: a copy of the prepared prefix, with a persistent wineserver.
+# fresh_prefix NAME: a copy of the prepared prefix in WORK/NAME, with a persistent wineserver.
 fresh_prefix() {
   stop_server
-  rm -rf "$WORK/$1" "$WORK/$1.home"
-  cp -a "$WORK/base" "$WORK/$1" && mkdir -p "$WORK/$1.home" || return 1
-  qz_use_prefix "$WORK/$1"
+  qz_fresh_prefix "$TEMPLATE" "$WORK/$1" || return 1
   wineserver -p
-  SERVER_PREFIX="$WORK/$1"
+  SERVER_PREFIX="$WINEPREFIX"
 }
 
 # pass NAME ARGS...: one pass of the tool by its window; the pane's text goes to NAME.pane.
@@ -115,12 +112,11 @@ for f in "$TOOL" "$DRIVER"; do
   fi
 done
 
+qz_ensure_display || { echo "no display and Xvfb did not start" >&2; exit 2; }
 log "packages"
 qz_build_packages "$BUILD" "$WORK/packages" || exit 2
-if [ ! -f "$WORK/base/.qz-prepared" ]; then
-  log "preparing the empty prefix (once)"
-  qz_prepare_prefix "$WORK/base" && touch "$WORK/base/.qz-prepared" || exit 2
-fi
+log "prefix template $TEMPLATE"
+qz_prepare_template "$TEMPLATE" || exit 2
 
 # ------------------------------------------------------------------ A: complete removal
 log "A: install"

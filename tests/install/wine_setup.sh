@@ -1,43 +1,13 @@
-# Shell functions shared by scripts/install_e2e.sh and scripts/demo_prefix.sh: Wine prefixes of
-# our own, the demo packages built with wixl, their installation with Wine's msiexec, and the
-# snapshots of a prefix. Source this file; every function returns non-zero on failure.
+# Shell functions shared by scripts/install_e2e.sh and scripts/demo_prefix.sh: the demo packages
+# built with wixl, their installation with Wine's msiexec into a prefix of our own, and snapshots
+# of a prefix. Source this file after scripts/lib/wine_env.sh (qz_wine_env, qz_prepare_template,
+# qz_fresh_prefix, qz_user_dir); every function returns non-zero on failure.
 
 QZ_INSTALL_SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # The product's and the other suite's product codes (see onyx45.wxs and other_suite.wxs).
 QZ_PRODUCT_CODE="{C0DE0045-0003-4000-8000-000000000003}"
 QZ_OTHER_CODE="{73E8EF5A-2DBB-4D26-AD2A-11C8E3F80665}"
-
-# qz_use_prefix PREFIX: Wine's environment for the prefix. Its user folders are real folders
-# inside the prefix (qz_prepare_prefix), HOME is a folder beside it, so nothing leaks out.
-qz_use_prefix() {
-  export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all
-  export HOME="$1.home" XDG_CONFIG_HOME="$1.home/.config" XDG_DATA_HOME="$1.home/.local/share"
-  export XDG_CACHE_HOME="$1.home/.cache"
-  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-  mkdir -p "$HOME"
-}
-
-# qz_prepare_prefix PREFIX: a new prefix (wineboot), with real user folders instead of links into
-# HOME, the fonts that dialogs ask for, and a virtual desktop so windows get title bars. Ends with
-# the registry written to disk, ready to be copied with cp -a.
-qz_prepare_prefix() {
-  local prefix="$1"
-  rm -rf "$prefix" "$prefix.home"
-  qz_use_prefix "$prefix"
-  wineboot -i >/dev/null 2>&1 || return 1
-  local users="$prefix/drive_c/users/$(id -un)"
-  local d
-  for d in Desktop Documents Downloads Music Pictures Videos Templates; do
-    if [ -L "$users/$d" ]; then rm "$users/$d" && mkdir "$users/$d"; fi
-  done
-  mkdir -p "$prefix/drive_c/windows/Fonts"
-  cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default >/dev/null 2>&1 || return 1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 >/dev/null 2>&1 ||
-    return 1
-  wineserver -w
-}
 
 # qz_build_packages BUILD_DIR OUT_DIR: onyx45.msi and other_suite.msi from our WiX sources and the
 # programs built in BUILD_DIR (tests/install/Quazapp.exe, OtherApp.exe).
@@ -51,14 +21,17 @@ qz_build_packages() {
     fi
   done
   mkdir -p "$out/stage"
+  rm -f "$out/onyx45.msi" "$out/other_suite.msi"
   cp "$QZ_INSTALL_SRC"/onyx45.wxs "$QZ_INSTALL_SRC"/other_suite.wxs "$QZ_INSTALL_SRC"/payload/* \
     "$build/tests/install/Quazapp.exe" "$build/tests/install/OtherApp.exe" "$out/stage/" || return 1
   # wixl resolves file names against the working folder.
-  (cd "$out/stage" &&
+  if ! (cd "$out/stage" &&
     wixl -a x64 -D QuazappExe=Quazapp.exe -o ../onyx45.msi onyx45.wxs &&
-    wixl -a x64 -D OtherAppExe=OtherApp.exe -o ../other_suite.msi other_suite.wxs) 2>&1 |
-    grep -v -e '^$' -e 'GLib' >&2
-  [ -f "$out/onyx45.msi" ] && [ -f "$out/other_suite.msi" ]
+    wixl -a x64 -D OtherAppExe=OtherApp.exe -o ../other_suite.msi other_suite.wxs) \
+    >"$out/wixl.log" 2>&1; then
+    cat "$out/wixl.log" >&2
+    return 1
+  fi
 }
 
 # qz_msiexec ARGS...: Wine's msiexec, quietly; returns its exit code.
@@ -79,7 +52,8 @@ qz_install_other() {
   local packages="$1"
   (cd "$packages" && qz_msiexec /i other_suite.msi /qn) || { echo "msiexec /i other_suite.msi failed" >&2; return 1; }
   qz_import_reg "$QZ_INSTALL_SRC/other_extras.reg" || return 1
-  local users="$WINEPREFIX/drive_c/users/$(id -un)"
+  local users
+  users="$(qz_user_dir)"
   printf 'My notes about The Quazium: keep them.\r\n' >"$users/Desktop/The Quazium notes.txt"
   printf 'A saved project of the user.\r\n' >"$users/Documents/Plan.qzp"
 }
