@@ -1,0 +1,107 @@
+#include "bench/bench_window.h"
+
+#include <sys/timeb.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kClassName[] = "QZBenchWindow";
+constexpr int kPaneId = 1002;
+constexpr int kStatusId = 1013;
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    PostQuitMessage(1);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+CBenchWindow::~CBenchWindow() {
+  if (frame_ != nullptr) DestroyWindow(frame_);
+}
+
+void CBenchWindow::CreateSearchWindow() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = FrameProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassA(&windowClass);
+  frame_ = CreateWindowExA(0, kClassName, "QZRemove bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
+                           20, 640, 480, nullptr, nullptr, instance, nullptr);
+  pane_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                          WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
+                              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                          8, 8, 616, 400, frame_, reinterpret_cast<HMENU>(kPaneId), instance,
+                          nullptr);
+  status_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 8, 416, 616, 20, frame_,
+                            reinterpret_cast<HMENU>(kStatusId), instance, nullptr);
+  SendMessageA(pane_, EM_SETLIMITTEXT, 0x7FFFFFFF, 0);
+  UpdateWindow(frame_);
+  // Let the first paint and the window manager's messages go before anything is measured.
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void CBenchWindow::SetTitle(const std::string& text) { SetWindowTextA(frame_, text.c_str()); }
+
+void CBenchWindow::SetStatusLine(const std::string& text) { SetWindowTextA(status_, text.c_str()); }
+
+int CBenchWindow::PaneTextLength() {
+  return static_cast<int>(SendMessageA(pane_, WM_GETTEXTLENGTH, 0, 0));
+}
+
+void CBenchWindow::ClearPane() {
+  SendMessageA(pane_, EM_SETSEL, 0, -1);
+  SendMessageA(pane_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+}
+
+int CBenchWindow::ShowMessage(const std::string& text, bool) {
+  // Nothing in a bench run asks a question; say so on the console instead of blocking.
+  std::fprintf(stderr, "message: %s\n", text.c_str());
+  return kIdNo;
+}
+
+bool CBenchWindow::IsMessagePending() {
+  MSG message;
+  return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+}
+
+bool CBenchWindow::PumpMessage() {
+  MSG message;
+  if (GetMessageA(&message, nullptr, 0, 0) <= 0) return false;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  return true;
+}
+
+void CBenchWindow::ShutDownAndExit(int code) { std::exit(code); }
+
+PumpTime CBenchWindow::CurrentTime() {
+  __timeb64 now{};
+  _ftime64(&now);
+  PumpTime time;
+  time.seconds = now.time;
+  time.milliseconds = now.millitm;
+  return time;
+}
+
+void CBenchWindow::PaneSetSel(int start, int end) {
+  SendMessageA(pane_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+}
+
+void CBenchWindow::PaneScrollCaret() { SendMessageA(pane_, EM_SCROLLCARET, 0, 0); }
+
+void CBenchWindow::PaneReplaceSel(const std::string& text) {
+  SendMessageA(pane_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}

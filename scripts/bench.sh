@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# The one bench command. Builds the Windows x64 bench programs and a native Release build of the
+# native bench, makes a fresh Wine prefix, writes a synthetic registry tree of about 100,000 and
+# about 300,000 keys below HKEY_LOCAL_MACHINE\Software\QZBench, and measures, alternating the
+# contenders within each repetition:
+#   - our deep scan (ScanRegistryForProduct, reportMatches) in a real window with a real results
+#     pane and the pump running;
+#   - the plain walk (every key opened, every value read, the same calls, nothing else);
+#   - what a user could run instead: "reg query HKLM\<tree> /s" and "regedit /E", each searched
+#     for the product's names;
+# then the results pane (100,000 lines through AppendResult, last 10,000 against first 10,000),
+# key-tree removal of 10,000 keys in really-remove mode against the plain walk of the same tree,
+# and the deep scan natively over the in-memory platform. Prints tables of medians.
+#
+#   scripts/bench.sh            full run (takes most of an hour on a shared 2-core machine)
+#   scripts/bench.sh --smoke    small trees, one repetition: checks only that every program runs
+#                               and prints its table (exit code 0 when all did)
+# Options: --sizes "N M", --reps N, --pane-lines N, --remove-keys N, --out FILE (also write the
+# tables there).
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/lib/wine_env.sh
+
+smoke=0
+sizes="100000 300000"
+reps=3
+pane_lines=100000
+pane_block=10000
+remove_keys=10000
+out=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --smoke) smoke=1; sizes="2000"; reps=1; pane_lines=2000; pane_block=200; remove_keys=300 ;;
+    --sizes) sizes=$2; shift ;;
+    --reps) reps=$2; shift ;;
+    --pane-lines) pane_lines=$2; pane_block=$((pane_lines / 10)); shift ;;
+    --remove-keys) remove_keys=$2; shift ;;
+    --out) out=$2; shift ;;
+    *) echo "unknown option $1"; exit 2 ;;
+  esac
+  shift
+done
+
+seed=20261216
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+# ---- builds ----
+echo "== building (win64, native Release)"
+cmake --preset win64 >/dev/null || exit 1
+cmake --build --preset win64 --target make_registry plain_walk qz_bench || exit 1
+cmake -S . -B build/bench-native -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_SANITIZE=OFF >/dev/null ||
+  exit 1
+cmake --build build/bench-native --target qz_bench_native || exit 1
+bin=$root/build/win64/bench
+
+# ---- Wine: a fresh prefix, a display, a persistent wineserver ----
+work=$(mktemp -d "${TMPDIR:-/tmp}/qzremove-bench.XXXXXX")
+template=${QZ_WINE_TEMPLATE:-$root/build/wine-template}
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  qz_stop_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+qz_prepare_template "$template" || { echo "no Wine template"; exit 1; }
+qz_fresh_prefix "$template" "$work/run" || exit 1
+qz_ensure_display || { echo "no display"; exit 1; }
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1  # starts the prefix's services before anything is timed
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+field() { sed -n "s/.*[[:space:]]$2=\([^[:space:]]*\).*/\1/p" <<<"$1" | head -1; }
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END {
+  if (NR == 0) { print "nan"; exit }
+  if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print "nan"; else printf "%.2f", a / b }'; }
+
+# ---- the synthetic trees ----
+declare -A tree_keys tree_expected
+for size in $sizes; do
+  echo "== writing a tree of $size keys"
+  line=$(wine "$bin/make_registry.exe" "Software\\QZBench\\Tree$size" "$size" "$seed" | tr -d '\r')
+  [ $? -eq 0 ] || fail "make_registry $size"
+  echo "   $line"
+  tree_keys[$size]=$(awk '{ print $2 }' <<<"$line")
+  tree_expected[$size]=$(awk '{ print $6 }' <<<"$line")
+done
+for rep in $(seq 1 "$reps"); do
+  wine "$bin/make_registry.exe" "Software\\QZBench\\Remove$rep" "$remove_keys" $((seed + rep)) \
+    >"$work/remove$rep.txt" || fail "make_registry removal tree $rep"
+done
+remove_count=$(awk '{ print $2; exit }' "$work/remove1.txt")
+
+# ---- one contender, one run; prints its seconds ----
+product_pattern='quazium|quazapp|\.qzp|\.qzi|qz[ip]$'
+run_ours() {
+  local size=$1 line
+  line=$(wine "$bin/qz_bench.exe" scan "Software\\QZBench\\Tree$size" "${tree_keys[$size]}" \
+    "${tree_expected[$size]}" | tr -d '\r' | grep '^result scan')
+  [ -n "$line" ] || { fail "qz_bench scan $size"; echo nan; return; }
+  [ "$(field "$line" found)" = "${tree_expected[$size]}" ] ||
+    fail "deep scan of $size keys: $(field "$line" found) lines, ${tree_expected[$size]} expected"
+  echo "ours $(field "$line" seconds) $(field "$line" found)"
+}
+run_plain() {
+  local size=$1 line
+  line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\Tree$size" | tr -d '\r' | grep '^result plain')
+  [ -n "$line" ] || { fail "plain_walk $size"; echo nan; return; }
+  [ "$(field "$line" keys)" = "${tree_keys[$size]}" ] ||
+    fail "plain walk of $size keys met $(field "$line" keys)"
+  echo "plain $(field "$line" seconds) -"
+}
+run_reg() {
+  local size=$1 start end hits
+  start=$(now)
+  hits=$(wine reg query "HKLM\\Software\\QZBench\\Tree$size" /s 2>/dev/null | grep -ciE "$product_pattern")
+  end=$(now)
+  [ "${hits:-0}" -gt 0 ] || fail "reg query $size found nothing"
+  echo "reg $(elapsed "$start" "$end") $hits"
+}
+run_regedit() {
+  local size=$1 start end hits file=$work/export$size.reg
+  rm -f "$file"
+  start=$(now)
+  wine regedit /E "$(winepath -w "$file")" "HKEY_LOCAL_MACHINE\\Software\\QZBench\\Tree$size" \
+    >/dev/null 2>&1
+  hits=$(iconv -f UTF-16LE -t UTF-8 "$file" 2>/dev/null | grep -ciE "$product_pattern")
+  end=$(now)
+  [ "${hits:-0}" -gt 0 ] || fail "regedit /E $size found nothing"
+  echo "regedit $(elapsed "$start" "$end") $hits"
+}
+
+# ---- the walks, alternating: each repetition starts one contender later ----
+contenders=(ours plain reg regedit)
+declare -A times hits
+for size in $sizes; do
+  for rep in $(seq 1 "$reps"); do
+    for i in 0 1 2 3; do
+      name=${contenders[$(((i + rep - 1) % 4))]}
+      result=$("run_$name" "$size")
+      seconds=$(awk '{ print $2 }' <<<"$result")
+      echo "   $size keys, repetition $rep: $name ${seconds}s"
+      times[$size.$name]="${times[$size.$name]:-} $seconds"
+      hits[$size.$name]=$(awk '{ print $3 }' <<<"$result")
+    done
+  done
+done
+
+# ---- results pane ----
+pane_first=() pane_last=() pane_ratio=() pane_total=()
+for rep in $(seq 1 "$reps"); do
+  echo "== results pane, $pane_lines lines, repetition $rep"
+  output=$(wine "$bin/qz_bench.exe" pane "$pane_lines" "$pane_block" | tr -d '\r')
+  [ $? -eq 0 ] || fail "qz_bench pane (pane text differs from the lines appended)"
+  line=$(grep '^result pane ' <<<"$output")
+  [ -n "$line" ] || { fail "qz_bench pane printed nothing"; continue; }
+  grep '^result pane-block' <<<"$output" | sed 's/^/   /'
+  pane_first+=("$(field "$line" first)")
+  pane_last+=("$(field "$line" last)")
+  pane_ratio+=("$(field "$line" ratio)")
+  pane_total+=("$(grep '^result pane-block' <<<"$output" | awk -F'seconds=' '{ s += $2 } END { printf "%.3f", s }')")
+done
+
+# ---- key-tree removal, each tree walked then removed ----
+remove_times=() remove_walks=()
+for rep in $(seq 1 "$reps"); do
+  echo "== key-tree removal of $remove_count keys, repetition $rep"
+  line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\Remove$rep" | tr -d '\r' | grep '^result plain')
+  [ -n "$line" ] || fail "plain_walk removal tree $rep"
+  remove_walks+=("$(field "$line" seconds)")
+  line=$(wine "$bin/qz_bench.exe" remove "Software\\QZBench" "Remove$rep" "$remove_count" |
+    tr -d '\r' | grep '^result remove')
+  [ -n "$line" ] || { fail "qz_bench remove $rep"; continue; }
+  [ "$(field "$line" gone)" = 1 ] && [ "$(field "$line" removed)" = "$remove_count" ] ||
+    fail "removal $rep: $line"
+  remove_times+=("$(field "$line" seconds)")
+done
+
+# ---- native ----
+echo "== native deep scan over the in-memory platform"
+native_args=()
+[ $smoke -eq 1 ] && native_args=(--smoke)
+native_table=$(build/bench-native/bench/qz_bench_native "${native_args[@]}") || fail "qz_bench_native"
+
+# ---- the tables ----
+report() {
+  echo
+  echo "Machine: $(nproc) cores, shared with other work; Wine $(wine --version 2>/dev/null);" \
+    "medians of $reps alternating repetitions; $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo
+  echo "| tree keys | contender | median s | keys/s | product lines/hits |"
+  echo "|---:|---|---:|---:|---:|"
+  local size name m label
+  declare -A med
+  for size in $sizes; do
+    for name in "${contenders[@]}"; do
+      m=$(median <<<"${times[$size.$name]}")
+      med[$size.$name]=$m
+      case $name in
+        ours) label="our deep scan (real pane, pump)" ;;
+        plain) label="plain walk (floor)" ;;
+        reg) label="wine reg query /s + grep" ;;
+        regedit) label="wine regedit /E + iconv + grep" ;;
+      esac
+      echo "| ${tree_keys[$size]} | $label | $m | $(awk -v k="${tree_keys[$size]}" -v s="$m" \
+        'BEGIN { if (s + 0 > 0) printf "%.0f", k / s; else print "nan" }') | ${hits[$size.$name]} |"
+    done
+  done
+  echo
+  echo "| tree keys | ours/plain (speed) | ours/reg | ours/regedit |"
+  echo "|---:|---:|---:|---:|"
+  for size in $sizes; do
+    echo "| ${tree_keys[$size]} | $(ratio "${med[$size.plain]}" "${med[$size.ours]}") |" \
+      "$(ratio "${med[$size.reg]}" "${med[$size.ours]}") |" \
+      "$(ratio "${med[$size.regedit]}" "${med[$size.ours]}") |"
+  done
+  echo
+  echo "| results pane | lines | first $pane_block lines s | last $pane_block lines s | last/first | all lines s |"
+  echo "|---|---:|---:|---:|---:|---:|"
+  echo "| AppendResult, real edit control | $pane_lines | $(median <<<"${pane_first[*]:-}") |" \
+    "$(median <<<"${pane_last[*]:-}") | $(median <<<"${pane_ratio[*]:-}") | $(median <<<"${pane_total[*]:-}") |"
+  echo
+  local rt rw
+  rt=$(median <<<"${remove_times[*]:-}")
+  rw=$(median <<<"${remove_walks[*]:-}")
+  echo "| key-tree removal | keys | RemoveRegistryKeyTree s | plain walk s | removal/walk time |"
+  echo "|---|---:|---:|---:|---:|"
+  echo "| really remove, real pane | $remove_count | $rt | $rw | $(ratio "$rt" "$rw") |"
+  echo
+  echo "$native_table"
+}
+table=$(report)
+echo "$table"
+[ -n "$out" ] && echo "$table" >"$out"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "bench: every program ran and printed its results"
