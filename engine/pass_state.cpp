@@ -8,6 +8,7 @@ CStringArray g_handledFiles;
 CStringArray g_handledKeys;
 CStringArray g_handledValues;
 CStringArray g_examinedShortcuts;
+CStringArray g_refusedFolders;
 CStringArray g_emptyKeyParents;
 StartupFacts g_startupFacts;
 
@@ -24,4 +25,5 @@ void ResetPassState() {
   g_handledKeys.RemoveAll();
   g_handledValues.RemoveAll();
   g_examinedShortcuts.RemoveAll();
+  g_refusedFolders.RemoveAll();
 }

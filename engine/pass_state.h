@@ -46,10 +46,13 @@ extern CStringArray g_handledFiles;
 extern CStringArray g_handledKeys;
 extern CStringArray g_handledValues;
 extern CStringArray g_examinedShortcuts;
+// Folders that folder removal refused as system folders in this pass (each reported once).
+extern CStringArray g_refusedFolders;
 // Parents under which the installer cleanup may remove a key it emptied; never emptied.
 extern CStringArray g_emptyKeyParents;
 
-// Sets g_failedCount to 0 and empties the five already-handled lists (not g_emptyKeyParents).
+// Sets g_failedCount to 0 and empties the five already-handled lists and g_refusedFolders (not
+// g_emptyKeyParents).
 void ResetPassState();
 
 // Facts read once at start-up and kept for the run (empty when the registry value is missing).

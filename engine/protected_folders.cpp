@@ -1,0 +1,161 @@
+// Which folders folder removal must leave alone; see protected_folders.h.
+#include "engine/protected_folders.h"
+
+#include <cstdint>
+
+#include "engine/pass_state.h"
+#include "engine/read_registry_path.h"
+#include "engine/scoped_key.h"
+#include "platform/ansi_text.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+const char kProfileListKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+const char kShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kUserShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+const char* const kCurrentVersionFolderValues[] = {
+    "ProgramFilesDir",     "ProgramFilesDir (x86)", "ProgramW6432Dir", "CommonFilesDir",
+    "CommonFilesDir (x86)", "CommonW6432Dir",
+};
+const char* const kProfileListFolderValues[] = {"ProfilesDirectory", "ProgramData", "Default",
+                                                 "Public"};
+const char* const kFolderVariables[] = {
+    "%SystemRoot%",         "%windir%",      "%ProgramFiles%",      "%ProgramFiles(x86)%",
+    "%ProgramW6432%",       "%CommonProgramFiles%", "%CommonProgramFiles(x86)%",
+    "%CommonProgramW6432%", "%ProgramData%", "%ALLUSERSPROFILE%",   "%PUBLIC%",
+    "%USERPROFILE%",        "%APPDATA%",     "%LOCALAPPDATA%",
+};
+
+void AddIfNotEmpty(std::vector<std::string>& folders, const std::string& folder) {
+  if (!folder.empty()) folders.push_back(folder);
+}
+
+std::string Expand(const std::string& text) {
+  const std::uint32_t needed = g_platform->ExpandEnvironmentStringsA(text, nullptr, 0);
+  if (needed == 0) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(needed) + 1, '\0');
+  const std::uint32_t written =
+      g_platform->ExpandEnvironmentStringsA(text, buffer.data(), needed);
+  if (written == 0 || written > needed) return {};
+  buffer[needed] = '\0';
+  std::string expanded(buffer.data());
+  // An unknown variable stays as written; it names no folder.
+  return expanded.find('%') == std::string::npos ? expanded : std::string();
+}
+
+// Every name enumerated by the given call (values or subkeys) of root\path; nothing when the key
+// cannot be read.
+std::vector<std::string> EnumerateNames(RegKey root, const char* path, bool values) {
+  std::vector<std::string> names;
+  CScopedKey key;
+  if (key.Open(root, path, kKeyRead) != kErrorSuccess) return names;
+  std::uint32_t subkeyCount = 0, longestSubkey = 0, valueCount = 0, longestValueName = 0;
+  if (g_platform->RegQueryInfoKeyA(key.Get(), &subkeyCount, &longestSubkey, &valueCount,
+                                   &longestValueName, nullptr) != kErrorSuccess)
+    return names;
+  const std::uint32_t count = values ? valueCount : subkeyCount;
+  // Lengths are counted in characters; a double-byte character takes two bytes here.
+  const std::uint32_t capacity = 2 * (values ? longestValueName : longestSubkey) + 2;
+  std::vector<char> name(capacity);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    std::uint32_t length = capacity;
+    const long status =
+        values ? g_platform->RegEnumValueA(key.Get(), index, name.data(), &length, nullptr,
+                                           nullptr)
+               : g_platform->RegEnumKeyExA(key.Get(), index, name.data(), &length);
+    if (status == kErrorSuccess) names.emplace_back(name.data(), length);
+  }
+  return names;
+}
+
+bool IsNameEnd(char c) { return c == '.' || c == ' '; }
+
+}  // namespace
+
+bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts) {
+  parts->clear();
+  std::string text(path);
+  for (char& c : text)
+    if (c == '/') c = '\\';
+
+  std::string root;
+  std::size_t rest = 0;
+  const unsigned char first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+  const bool driveLetter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+  if (text.size() >= 2 && driveLetter && text[1] == ':') {
+    if (text.size() > 2 && text[2] != '\\') return false;  // "C:x" is relative to C:'s folder
+    root = text.substr(0, 2);
+    rest = 2;
+  } else if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
+    if (text.size() >= 4 && (text[2] == '?' || text[2] == '.') && text[3] == '\\') return false;
+    const std::size_t serverEnd = text.find('\\', 2);
+    if (serverEnd == std::string::npos || serverEnd == 2) return false;
+    std::size_t shareEnd = text.find('\\', serverEnd + 1);
+    if (shareEnd == std::string::npos) shareEnd = text.size();
+    if (shareEnd == serverEnd + 1) return false;
+    root = text.substr(0, shareEnd);
+    rest = shareEnd;
+  } else {
+    return false;
+  }
+
+  parts->push_back(root);
+  std::size_t start = rest;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\\', start);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(start, end - start);
+    start = end + 1;
+    if (name == ".") continue;
+    if (name == "..") {
+      if (parts->size() > 1) parts->pop_back();
+      continue;
+    }
+    while (!name.empty() && IsNameEnd(name.back())) name.pop_back();
+    if (!name.empty()) parts->push_back(name);
+  }
+  return true;
+}
+
+std::vector<std::string> SystemFolders() {
+  std::vector<std::string> folders;
+  AddIfNotEmpty(folders, g_startupFacts.systemRootFolder);
+  AddIfNotEmpty(folders, g_startupFacts.personalFolder);
+  AddIfNotEmpty(folders, g_startupFacts.appDataFolder);
+  for (const char* name : kCurrentVersionFolderValues)
+    AddIfNotEmpty(folders, ReadRegistryPath(kHkeyLocalMachine, kCurrentVersionKey, name));
+  for (const char* name : kProfileListFolderValues)
+    AddIfNotEmpty(folders, ReadRegistryPath(kHkeyLocalMachine, kProfileListKey, name));
+  for (const std::string& profile : EnumerateNames(kHkeyLocalMachine, kProfileListKey, false)) {
+    AddIfNotEmpty(folders, ReadRegistryPath(kHkeyLocalMachine,
+                                            std::string(kProfileListKey) + "\\" + profile,
+                                            "ProfileImagePath"));
+  }
+  for (const char* variable : kFolderVariables) AddIfNotEmpty(folders, Expand(variable));
+  for (RegKey root : {kHkeyCurrentUser, kHkeyLocalMachine}) {
+    for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) {
+      for (const std::string& name : EnumerateNames(root, key, true))
+        AddIfNotEmpty(folders, ReadRegistryPath(root, key, name));
+    }
+  }
+  return folders;
+}
+
+bool IsProtectedFolder(const std::string& path) {
+  std::vector<std::string> request;
+  if (!SplitAbsolutePath(path, &request) || request.size() < 2) return true;
+  std::vector<std::string> system;
+  for (const std::string& folder : SystemFolders()) {
+    if (!SplitAbsolutePath(folder, &system) || request.size() > system.size()) continue;
+    bool contains = true;
+    for (std::size_t i = 0; i < request.size() && contains; ++i)
+      contains = EqualNoCaseAnsi(request[i], system[i]);
+    if (contains) return true;
+  }
+  return false;
+}

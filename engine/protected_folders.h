@@ -1,0 +1,26 @@
+// The system's own folders, which folder removal never walks or removes.
+//
+// A folder request is refused when it is a bare drive or share root, when it is not an absolute
+// path, or when it is, or contains, one of the system's folders: the Windows folder, the Program
+// Files and Common Files folders, ProgramData, the users' folder and every profile in it, the
+// user's profile and the shell folders of the user and of all users. The folders are read from
+// the registry and the environment at each call, so the answer follows the machine it runs on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// True when folder removal must not touch path (see above).
+bool IsProtectedFolder(const std::string& path);
+
+// The system's folders as the registry and the environment name them now; texts as read (not
+// normalised), empty texts left out.
+std::vector<std::string> SystemFolders();
+
+// Splits an absolute path the way Windows resolves it: parts[0] is the root ("C:" or
+// "\\server\share"), then one entry per folder name. Either separator counts, doubled separators
+// and "." are ignored, ".." steps up (never above the root), and trailing dots and blanks are
+// dropped from every name. False for a path that is not absolute: relative ("x"), drive-relative
+// ("C:x"), root-relative ("\x"), a device path ("\\?\...", "\\.\..."), or a share without a name.
+// A bare "C:" counts as the root of C:.
+bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts);

@@ -1,0 +1,89 @@
+// Removal of a registry key with everything below it, deepest keys first; in search mode the
+// tree is only reported.
+#include <string>
+#include <vector>
+
+#include "engine/pass_state.h"
+#include "engine/removal.h"
+#include "engine/scoped_key.h"
+#include "engine/status_detail.h"
+
+namespace {
+
+// Subkey names are read through one buffer for the whole run. It starts empty and, when a key's
+// longest subkey name does not fit, grows to that length + 100 bytes; it never shrinks. Names are
+// copied out before any recursion, so the nested calls can share it.
+std::vector<char> g_subkeyNameBuffer;
+
+void EnsureNameCapacity(std::uint32_t longestName) {
+  if (static_cast<std::size_t>(longestName) + 1 > g_subkeyNameBuffer.size())
+    g_subkeyNameBuffer.resize(static_cast<std::size_t>(longestName) + 100);
+}
+
+}  // namespace
+
+void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std::string& keyName,
+                           bool reportOpenFailures) {
+  const std::string keyText = RegistryPathText(root, parentPath + "\\" + keyName);
+  if (g_handledKeys.Contains(keyText)) return;
+  // Entered before any registry access, so a missing key is not looked for again this pass.
+  g_handledKeys.Add(keyText);
+  const std::string item = "registry key " + keyText;
+
+  // The parent stays open while the subkeys are removed: the key is deleted through it.
+  CScopedKey parent;
+  long status = parent.Open(root, parentPath, kKeyAllAccess);
+  if (status != kErrorSuccess) {
+    if (reportOpenFailures) ReportItem(item, StatusDetail("RegOpenKeyEx", status));
+    return;
+  }
+
+  std::vector<std::string> subkeyNames;
+  {
+    CScopedKey key;
+    status = key.Open(parent.Get(), keyName, kKeyAllAccess);
+    if (status != kErrorSuccess) {
+      parent.Close();
+      if (reportOpenFailures) ReportItem(item, StatusDetail("RegOpenKeyEx", status));
+      return;
+    }
+    std::uint32_t subkeyCount = 0;
+    std::uint32_t longestName = 0;
+    std::uint32_t values = 0;
+    std::uint32_t longestValueName = 0;
+    std::uint32_t longestData = 0;
+    status = g_platform->RegQueryInfoKeyA(key.Get(), &subkeyCount, &longestName, &values,
+                                          &longestValueName, &longestData);
+    if (status != kErrorSuccess) {
+      key.Close();
+      parent.Close();
+      if (reportOpenFailures) ReportItem(item, StatusDetail("RegQueryInfoKey", status));
+      return;
+    }
+    EnsureNameCapacity(longestName);
+    // All names of this level are gathered before anything is deleted, so the indexes stay
+    // stable; a name that cannot be read leaves its subkey out of the walk.
+    for (std::uint32_t index = 0; index < subkeyCount; ++index) {
+      YieldToUi();
+      std::uint32_t nameLength = longestName + 1;
+      if (g_platform->RegEnumKeyExA(key.Get(), index, g_subkeyNameBuffer.data(), &nameLength) ==
+          kErrorSuccess)
+        subkeyNames.emplace_back(g_subkeyNameBuffer.data(), nameLength);
+    }
+  }  // the key is closed before descending: one open handle per level
+
+  const std::string keyPath = parentPath + "\\" + keyName;
+  for (const std::string& subkeyName : subkeyNames)
+    RemoveRegistryKeyTree(root, keyPath, subkeyName, true);
+
+  if (CurrentOptions().reallyRemove != 0) {
+    status = g_platform->RegDeleteKeyA(parent.Get(), keyName);
+    if (status != kErrorSuccess) {
+      parent.Close();
+      ReportItem(item, StatusDetail("RegDeleteKey", status));
+      return;
+    }
+  }
+  parent.Close();
+  ReportItem(item, "");
+}

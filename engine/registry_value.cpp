@@ -1,0 +1,39 @@
+// Removal of one named value from one registry key; the key itself and its other contents stay.
+#include "engine/pass_state.h"
+#include "engine/removal.h"
+#include "engine/scoped_key.h"
+#include "engine/status_detail.h"
+
+void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
+                         bool reportOpenFailures) {
+  const std::string valueText = RegistryPathText(root, keyPath + "\\" + valueName);
+  if (g_handledValues.Contains(valueText)) return;
+  // Entered before any registry access: a missing value or a failed attempt is not tried again.
+  g_handledValues.Add(valueText);
+  const std::string item = "registry value " + valueText;
+
+  // Full access in both modes, so a value that cannot be deleted is not reported as found.
+  CScopedKey key;
+  const long openStatus = key.Open(root, keyPath, kKeyAllAccess);
+  if (openStatus != kErrorSuccess) {
+    if (reportOpenFailures) ReportItem(item, StatusDetail("RegOpenKeyEx", openStatus));
+    return;
+  }
+  std::uint32_t type = 0;
+  const long queryStatus =
+      g_platform->RegQueryValueExA(key.Get(), valueName, &type, nullptr, nullptr);
+  if (queryStatus != kErrorSuccess) {
+    key.Close();
+    if (reportOpenFailures) ReportItem(item, StatusDetail("RegQueryValueEx", queryStatus));
+    return;
+  }
+  if (CurrentOptions().reallyRemove == 0) {
+    key.Close();
+    ReportItem(item, "");
+    return;
+  }
+  const long deleteStatus = g_platform->RegDeleteValueA(key.Get(), valueName);
+  key.Close();
+  ReportItem(item, deleteStatus == kErrorSuccess ? std::string()
+                                                 : StatusDetail("RegDeleteValue", deleteStatus));
+}
