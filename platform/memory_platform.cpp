@@ -4,7 +4,7 @@
 // Choices where Windows leaves room:
 // - A handle to a key that has since been deleted answers 1018 (ERROR_KEY_DELETED) to every call
 //   but RegCloseKey, as Windows does; a key created again under the same name is a new key.
-// - _rmdir on a file gives ENOENT, as for a missing folder.
+// - _rmdir on a file gives EINVAL, as msvcrt answers on Wine (RemoveDirectory's ERROR_DIRECTORY).
 // - Handles remember the access they were opened with: setting or deleting a value needs
 //   KEY_SET_VALUE, reading values and RegQueryInfoKeyA need KEY_QUERY_VALUE, enumerating subkeys
 //   needs KEY_ENUMERATE_SUB_KEYS; RegDeleteKeyA needs DELETE on the key it deletes (refused by
@@ -370,7 +370,8 @@ struct CMemoryPlatform::State {
 
   static bool InUse(const Node& node) { return node.inUse || node.openStreams > 0; }
 
-  // Entries of "folder\pattern" in listing order; ENOENT when the folder is missing.
+  // Entries of "folder\pattern" in listing order; ENOENT when the folder is missing or nothing
+  // matches, EINVAL when the folder is a file.
   int List(const std::string& spec, std::vector<FindEntry>* entries) const {
     const std::size_t cut = spec.find_last_of("\\/");
     if (cut == std::string::npos) return kEnoent;
@@ -379,7 +380,8 @@ struct CMemoryPlatform::State {
     if (pattern.empty()) return kEnoent;
     if (pattern == "*.*") pattern = "*";
     std::shared_ptr<Node> folder = Lookup(folderPath, true);
-    if (!folder || !folder->isFolder) return kEnoent;
+    if (!folder) return kEnoent;
+    if (!folder->isFolder) return kEinval;  // as msvcrt answers a file used as a folder
     entries->clear();
     if (folder->parent != nullptr) {  // a drive's root lists no "." and ".."
       for (const char* dot : {".", ".."})
@@ -899,7 +901,8 @@ int CMemoryPlatform::CrtRemove(const std::string& path) {
 int CMemoryPlatform::CrtRmdir(const std::string& path) {
   if (long fault = state_->Enter("CrtRmdir", path)) return static_cast<int>(fault);
   std::shared_ptr<State::Node> node = state_->Lookup(path, false);
-  if (!node || !node->isFolder) return kEnoent;
+  if (!node) return kEnoent;
+  if (!node->isFolder) return kEinval;
   if (!node->parent) return kEacces;  // a drive's root
   if (!node->isLink && !node->children.empty()) return kEnotempty;
   State::RemoveChild(node->parent, node.get());

@@ -325,7 +325,7 @@ TEST(MemoryFiles, RemoveAndRmdirStatusTable) {
       {"remove", "c:\\t\\FILE.TXT", 0},
       {"rmdir", "C:\\T\\Full", kEnotempty},
       {"rmdir", "C:\\T\\missing", kEnoent},
-      {"rmdir", "C:\\T\\ro.txt", kEnoent},  // a file: chosen as ENOENT
+      {"rmdir", "C:\\T\\ro.txt", kEinval},  // a file
       {"rmdir", "C:\\", kEacces},
       {"rmdir", "C:\\T\\RoFolder", 0},  // read-only is ignored on folders, as on Wine
       {"rmdir", "C:\\T\\EMPTY\\", 0},

@@ -1,0 +1,303 @@
+// CWin32Platform: each IPlatform call passed to the Win32 ANSI function or the C runtime.
+#include <windows.h>
+
+#include <direct.h>
+#include <errno.h>
+#include <io.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include "platform/win_platform.h"
+
+namespace {
+
+struct RootPair {
+  RegKey key;
+  HKEY hkey;
+};
+
+const RootPair kRoots[] = {
+    {kHkeyClassesRoot, HKEY_CLASSES_ROOT},   {kHkeyCurrentUser, HKEY_CURRENT_USER},
+    {kHkeyLocalMachine, HKEY_LOCAL_MACHINE}, {kHkeyUsers, HKEY_USERS},
+    {kHkeyCurrentConfig, HKEY_CURRENT_CONFIG},
+};
+
+HKEY ToHkey(RegKey key) {
+  for (const RootPair& root : kRoots)
+    if (root.key == key) return root.hkey;
+  return reinterpret_cast<HKEY>(key);
+}
+
+RegKey FromHkey(HKEY hkey) {
+  for (const RootPair& root : kRoots)
+    if (root.hkey == hkey) return root.key;
+  return reinterpret_cast<RegKey>(hkey);
+}
+
+// The subkey path without its leading backslashes.
+const char* WithoutLeadingBackslash(const std::string& subKey) {
+  const char* path = subKey.c_str();
+  while (*path == '\\') ++path;
+  return path;
+}
+
+FILE* ToFile(FileStream stream) { return reinterpret_cast<FILE*>(stream); }
+
+int LastErrno() { return errno != 0 ? errno : EINVAL; }
+
+FindEntry FromFindData(const _finddata_t& data) {
+  FindEntry entry;
+  entry.name = data.name;
+  entry.attrib = data.attrib;
+  entry.size = static_cast<std::uint64_t>(data.size);
+  return entry;
+}
+
+FindEntry FromFindData(const WIN32_FIND_DATAA& data) {
+  FindEntry entry;
+  entry.name = data.cFileName;
+  entry.attrib = data.dwFileAttributes;
+  entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return entry;
+}
+
+}  // namespace
+
+// ---- Registry ----
+
+long CWin32Platform::RegOpenKeyExA(RegKey key, const std::string& subKey, std::uint32_t options,
+                                   std::uint32_t samDesired, RegKey* result) {
+  HKEY opened = nullptr;
+  const LONG status = ::RegOpenKeyExA(ToHkey(key), WithoutLeadingBackslash(subKey), options,
+                                      samDesired, &opened);
+  if (status == ERROR_SUCCESS && result != nullptr) *result = FromHkey(opened);
+  return status;
+}
+
+long CWin32Platform::RegCreateKeyExA(RegKey key, const std::string& subKey,
+                                     std::uint32_t samDesired, RegKey* result) {
+  HKEY created = nullptr;
+  const LONG status =
+      ::RegCreateKeyExA(ToHkey(key), WithoutLeadingBackslash(subKey), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, samDesired, nullptr, &created, nullptr);
+  if (status == ERROR_SUCCESS && result != nullptr) *result = FromHkey(created);
+  return status;
+}
+
+long CWin32Platform::RegCloseKey(RegKey key) { return ::RegCloseKey(ToHkey(key)); }
+
+long CWin32Platform::RegQueryInfoKeyA(RegKey key, std::uint32_t* subKeys,
+                                     std::uint32_t* maxSubKeyLen, std::uint32_t* values,
+                                     std::uint32_t* maxValueNameLen, std::uint32_t* maxValueLen) {
+  DWORD counts[5] = {};
+  const LONG status = ::RegQueryInfoKeyA(ToHkey(key), nullptr, nullptr, nullptr, &counts[0],
+                                         &counts[1], nullptr, &counts[2], &counts[3], &counts[4],
+                                         nullptr, nullptr);
+  if (status != ERROR_SUCCESS) return status;
+  std::uint32_t* outs[5] = {subKeys, maxSubKeyLen, values, maxValueNameLen, maxValueLen};
+  for (int i = 0; i < 5; ++i)
+    if (outs[i] != nullptr) *outs[i] = counts[i];
+  return status;
+}
+
+long CWin32Platform::RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
+                                   std::uint32_t* nameLen) {
+  if (name == nullptr || nameLen == nullptr) return ERROR_INVALID_PARAMETER;
+  DWORD length = *nameLen;
+  const LONG status =
+      ::RegEnumKeyExA(ToHkey(key), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+  if (status == ERROR_SUCCESS) *nameLen = length;
+  return status;
+}
+
+long CWin32Platform::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
+                                   std::uint32_t* nameLen, std::uint32_t* type,
+                                   std::uint32_t* dataSize) {
+  if (name == nullptr || nameLen == nullptr) return ERROR_INVALID_PARAMETER;
+  DWORD length = *nameLen;
+  DWORD valueType = 0;
+  DWORD size = 0;
+  const LONG status = ::RegEnumValueA(ToHkey(key), index, name, &length, nullptr, &valueType,
+                                      nullptr, &size);
+  if (status != ERROR_SUCCESS) return status;
+  *nameLen = length;
+  if (type != nullptr) *type = valueType;
+  if (dataSize != nullptr) *dataSize = size;
+  return status;
+}
+
+long CWin32Platform::RegQueryValueExA(RegKey key, const std::string& valueName,
+                                      std::uint32_t* type, std::uint8_t* data,
+                                      std::uint32_t* dataSize) {
+  if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+  DWORD valueType = 0;
+  DWORD size = dataSize != nullptr ? *dataSize : 0;
+  const LONG status = ::RegQueryValueExA(ToHkey(key), valueName.c_str(), nullptr, &valueType,
+                                         data, dataSize != nullptr ? &size : nullptr);
+  if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return status;
+  if (type != nullptr) *type = valueType;
+  if (dataSize != nullptr) *dataSize = size;
+  return status;
+}
+
+long CWin32Platform::RegSetValueExA(RegKey key, const std::string& valueName, std::uint32_t type,
+                                    const std::uint8_t* data, std::uint32_t dataSize) {
+  return ::RegSetValueExA(ToHkey(key), valueName.c_str(), 0, type, data, dataSize);
+}
+
+long CWin32Platform::RegDeleteValueA(RegKey key, const std::string& valueName) {
+  return ::RegDeleteValueA(ToHkey(key), valueName.c_str());
+}
+
+long CWin32Platform::RegDeleteKeyA(RegKey key, const std::string& subKey) {
+  return ::RegDeleteKeyA(ToHkey(key), WithoutLeadingBackslash(subKey));
+}
+
+std::uint32_t CWin32Platform::ExpandEnvironmentStringsA(const std::string& src, char* dst,
+                                                        std::uint32_t size) {
+  return ::ExpandEnvironmentStringsA(src.c_str(), dst, dst != nullptr ? size : 0);
+}
+
+// ---- C runtime files ----
+
+int CWin32Platform::CrtAccess(const std::string& path, int mode) {
+  errno = 0;
+  return _access(path.c_str(), mode) == 0 ? 0 : LastErrno();
+}
+
+int CWin32Platform::CrtChmod(const std::string& path, int mode) {
+  errno = 0;
+  return _chmod(path.c_str(), mode) == 0 ? 0 : LastErrno();
+}
+
+int CWin32Platform::CrtRemove(const std::string& path) {
+  errno = 0;
+  return remove(path.c_str()) == 0 ? 0 : LastErrno();
+}
+
+int CWin32Platform::CrtRmdir(const std::string& path) {
+  errno = 0;
+  return _rmdir(path.c_str()) == 0 ? 0 : LastErrno();
+}
+
+int CWin32Platform::CrtRename(const std::string& from, const std::string& to) {
+  errno = 0;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : LastErrno();
+}
+
+int CWin32Platform::CrtStat(const std::string& path, StatInfo* info) {
+  struct _stat data;
+  errno = 0;
+  if (_stat(path.c_str(), &data) != 0) return LastErrno();
+  if (info != nullptr) {
+    info->isFolder = (data.st_mode & _S_IFDIR) != 0;
+    info->size = static_cast<std::uint64_t>(data.st_size);
+  }
+  return 0;
+}
+
+int CWin32Platform::CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) {
+  _finddata_t data;
+  errno = 0;
+  const intptr_t found = _findfirst(spec.c_str(), &data);
+  if (found == -1) return LastErrno();
+  if (entry != nullptr) *entry = FromFindData(data);
+  if (handle != nullptr) {
+    *handle = found;
+  } else {
+    _findclose(found);
+  }
+  return 0;
+}
+
+int CWin32Platform::CrtFindNext(FindHandle handle, FindEntry* entry) {
+  if (handle == -1) return EINVAL;
+  _finddata_t data;
+  errno = 0;
+  if (_findnext(handle, &data) != 0) return LastErrno();
+  if (entry != nullptr) *entry = FromFindData(data);
+  return 0;
+}
+
+int CWin32Platform::CrtFindClose(FindHandle handle) {
+  if (handle == -1) return EINVAL;
+  errno = 0;
+  return _findclose(handle) == 0 ? 0 : LastErrno();
+}
+
+int CWin32Platform::CrtFopen(const std::string& path, const std::string& mode,
+                             FileStream* stream) {
+  errno = 0;
+  FILE* file = fopen(path.c_str(), mode.c_str());
+  if (file == nullptr) return LastErrno();
+  if (stream != nullptr) {
+    *stream = reinterpret_cast<FileStream>(file);
+  } else {
+    fclose(file);
+  }
+  return 0;
+}
+
+int CWin32Platform::CrtFseek(FileStream stream, long offset, int origin) {
+  if (stream == 0) return EINVAL;
+  errno = 0;
+  return fseek(ToFile(stream), offset, origin) == 0 ? 0 : LastErrno();
+}
+
+long CWin32Platform::CrtFtell(FileStream stream) {
+  if (stream == 0) return -1;
+  return ftell(ToFile(stream));
+}
+
+std::size_t CWin32Platform::CrtFread(void* buffer, std::size_t size, FileStream stream) {
+  if (stream == 0 || buffer == nullptr) return 0;
+  return fread(buffer, 1, size, ToFile(stream));
+}
+
+int CWin32Platform::CrtFputs(const std::string& text, FileStream stream) {
+  if (stream == 0) return EINVAL;
+  errno = 0;
+  return fputs(text.c_str(), ToFile(stream)) >= 0 ? 0 : LastErrno();
+}
+
+int CWin32Platform::CrtFclose(FileStream stream) {
+  if (stream == 0) return EINVAL;
+  errno = 0;
+  return fclose(ToFile(stream)) == 0 ? 0 : LastErrno();
+}
+
+// ---- Win32 file search ----
+
+bool CWin32Platform::FindFirstFileA(const std::string& spec, FindEntry* entry,
+                                    FindHandle* handle) {
+  WIN32_FIND_DATAA data;
+  HANDLE found = ::FindFirstFileA(spec.c_str(), &data);
+  if (found == INVALID_HANDLE_VALUE) return false;
+  if (entry != nullptr) *entry = FromFindData(data);
+  if (handle != nullptr) {
+    *handle = reinterpret_cast<FindHandle>(found);
+  } else {
+    ::FindClose(found);
+  }
+  return true;
+}
+
+bool CWin32Platform::FindNextFileA(FindHandle handle, FindEntry* entry) {
+  if (handle == -1) return false;
+  WIN32_FIND_DATAA data;
+  if (!::FindNextFileA(reinterpret_cast<HANDLE>(handle), &data)) return false;
+  if (entry != nullptr) *entry = FromFindData(data);
+  return true;
+}
+
+bool CWin32Platform::FindClose(FindHandle handle) {
+  if (handle == -1) return false;
+  return ::FindClose(reinterpret_cast<HANDLE>(handle)) != 0;
+}
+
+bool CWin32Platform::GetFileAttributesA(const std::string& path, std::uint32_t* attributes) {
+  const DWORD found = ::GetFileAttributesA(path.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes != nullptr) *attributes = found;
+  return true;
+}

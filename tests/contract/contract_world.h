@@ -1,0 +1,35 @@
+// The scratch world that the contract cases run in: a platform and fresh, empty scratch areas in
+// its registry and file system, with the few set-up steps that IPlatform itself does not offer.
+//
+// Each build supplies MakeContractWorld(): natively an in-memory platform
+// (tests/native/contract_native.cpp), under Wine the real one on a scratch key and a scratch
+// folder below the temp folder, removed again when the world ends (tests/win/contract_win.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+class CContractWorld {
+ public:
+  virtual ~CContractWorld() = default;
+
+  IPlatform* platform = nullptr;
+  // A fresh, empty key below HKEY_CURRENT_USER ("Software\QZContract\<n>").
+  std::string scratchKey;
+  // A fresh name for a key directly below HKEY_CLASSES_ROOT; not created.
+  std::string scratchClass;
+  // A fresh, empty folder ("C:\...\qzcontract-<n>"), without a trailing backslash.
+  std::string scratchFolder;
+
+  virtual void MakeFolder(const std::string& path) = 0;
+  virtual void MakeFile(const std::string& path, const std::string& bytes) = 0;
+  // Keeps the file open from another handle that shares reading and writing but not deletion,
+  // until the world ends.
+  virtual void HoldOpen(const std::string& path) = 0;
+  // Sets a variable of the environment that ExpandEnvironmentStringsA reads.
+  virtual void SetEnvironment(const std::string& name, const std::string& value) = 0;
+};
+
+std::unique_ptr<CContractWorld> MakeContractWorld();

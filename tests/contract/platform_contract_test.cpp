@@ -1,0 +1,580 @@
+// What the tool relies on from the registry and the C runtime, checked the same way against the
+// in-memory platform (natively) and the real one (under Wine). Where the two disagree, the
+// in-memory platform is the one to mend.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/read_registry_path.h"
+#include "platform/ansi_text.h"
+#include "platform/handles.h"
+#include "tests/contract/contract_world.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+Strings SortedNoCase(Strings names) {
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return UpperAnsi(a) < UpperAnsi(b); });
+  return names;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class PlatformContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world_ = MakeContractWorld();
+    p = world_->platform;
+    savedPlatform_ = g_platform;
+    g_platform = p;
+  }
+  void TearDown() override {
+    g_platform = savedPlatform_;
+    world_.reset();
+  }
+
+  // A key below the scratch key: "Product\Child" gives "<scratch>\Product\Child".
+  std::string Scratch(const std::string& below = std::string()) const {
+    return below.empty() ? world_->scratchKey : world_->scratchKey + "\\" + below;
+  }
+  std::string Folder(const std::string& below = std::string()) const {
+    return below.empty() ? world_->scratchFolder : world_->scratchFolder + "\\" + below;
+  }
+
+  void CreateKey(RegKey root, const std::string& path) {
+    CRegKey key;
+    ASSERT_EQ(p->RegCreateKeyExA(root, path, kKeyAllAccess, key.Put()), 0) << path;
+  }
+  void SetValue(RegKey root, const std::string& path, const std::string& name,
+                std::uint32_t type, const std::string& bytes) {
+    CRegKey key;
+    ASSERT_EQ(p->RegCreateKeyExA(root, path, kKeyAllAccess, key.Put()), 0) << path;
+    ASSERT_EQ(p->RegSetValueExA(key.Get(), name, type,
+                                reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                static_cast<std::uint32_t>(bytes.size())),
+              0)
+        << name;
+  }
+  void SetString(const std::string& path, const std::string& name, const std::string& value,
+                 std::uint32_t type = kRegSz) {
+    SetValue(kHkeyCurrentUser, path, name, type, value + '\0');
+  }
+
+  // HKCU\<scratch>
+  //   Product         "" = "default", "DisplayName" = "The Quazium 5",
+  //                   "InstallDir" = "%QZ_CONTRACT_DIR%\App" (REG_EXPAND_SZ), "Count" = 5 (DWORD)
+  //     Child
+  //       Grandchild
+  //     beta
+  //     Alpha
+  //   VeryLongSubkeyName
+  void BuildRegistryTree() {
+    CreateKey(kHkeyCurrentUser, Scratch("Product\\Child\\Grandchild"));
+    CreateKey(kHkeyCurrentUser, Scratch("Product\\beta"));
+    CreateKey(kHkeyCurrentUser, Scratch("Product\\Alpha"));
+    CreateKey(kHkeyCurrentUser, Scratch("VeryLongSubkeyName"));
+    SetString(Scratch("Product"), "", "default");
+    SetString(Scratch("Product"), "DisplayName", "The Quazium 5");
+    SetString(Scratch("Product"), "InstallDir", "%QZ_CONTRACT_DIR%\\App", kRegExpandSz);
+    SetValue(kHkeyCurrentUser, Scratch("Product"), "Count", kRegDword,
+             std::string("\x05\x00\x00\x00", 4));
+  }
+
+  // The value's data as text through the two-call protocol, or the failing status.
+  std::string QueryText(RegKey key, const std::string& name, long* status) {
+    std::uint32_t type = 0, size = 0;
+    *status = p->RegQueryValueExA(key, name, &type, nullptr, &size);
+    if (*status != 0) return {};
+    std::vector<std::uint8_t> data(size + 1, 0);
+    *status = p->RegQueryValueExA(key, name, &type, data.data(), &size);
+    if (*status != 0) return {};
+    return std::string(reinterpret_cast<const char*>(data.data()));
+  }
+
+  // F\Data\a.txt ("abc"), F\Data\The Quazium 5.lnk, F\Data\QUAZIUM.ini, F\Data\readme.txt,
+  // F\Data\Sub\inner.txt, F\Empty\       (F is the scratch folder)
+  void BuildFileTree() {
+    world_->MakeFolder(Folder("Data\\Sub"));
+    world_->MakeFolder(Folder("Empty"));
+    world_->MakeFile(Folder("Data\\a.txt"), "abc");
+    world_->MakeFile(Folder("Data\\The Quazium 5.lnk"), "L");
+    world_->MakeFile(Folder("Data\\QUAZIUM.ini"), "");
+    world_->MakeFile(Folder("Data\\readme.txt"), "");
+    world_->MakeFile(Folder("Data\\Sub\\inner.txt"), "");
+  }
+
+  // Names that _findfirst lists for spec, or the errno of _findfirst.
+  Strings CrtList(const std::string& spec, int* status, Strings* folders = nullptr) {
+    Strings names;
+    FindEntry entry;
+    CCrtFind find;
+    *status = p->CrtFindFirst(spec, &entry, find.Put());
+    if (*status != 0) return names;
+    do {
+      names.push_back(entry.name);
+      if (folders && (entry.attrib & kAttrSubdir) != 0) folders->push_back(entry.name);
+    } while (p->CrtFindNext(find.Get(), &entry) == 0);
+    return SortedNoCase(names);
+  }
+  Strings Win32List(const std::string& spec, bool* found, Strings* folders = nullptr) {
+    Strings names;
+    FindEntry entry;
+    CWin32Find find;
+    *found = p->FindFirstFileA(spec, &entry, find.Put());
+    if (!*found) return names;
+    do {
+      names.push_back(entry.name);
+      if (folders && (entry.attrib & kAttrSubdir) != 0) folders->push_back(entry.name);
+    } while (p->FindNextFileA(find.Get(), &entry));
+    return SortedNoCase(names);
+  }
+
+  std::string ReadAll(const std::string& path) {
+    CFileStream stream;
+    if (p->CrtFopen(path, "rb", stream.Put()) != 0) return "<missing>";
+    std::string bytes(4096, '\0');
+    bytes.resize(p->CrtFread(&bytes[0], bytes.size(), stream.Get()));
+    return bytes;
+  }
+
+  std::unique_ptr<CContractWorld> world_;
+  IPlatform* p = nullptr;
+  IPlatform* savedPlatform_ = nullptr;
+};
+
+// ---- Registry ----
+
+TEST_F(PlatformContract, OpenAcceptsEveryPathFormTheToolPasses) {
+  BuildRegistryTree();
+  const std::string product = Scratch("Product");
+  struct Case {
+    const char* label;
+    RegKey root;
+    std::string path;
+    long expected;
+  } cases[] = {
+      {"plain", kHkeyCurrentUser, product, 0},
+      {"leading backslash", kHkeyCurrentUser, "\\" + product, 0},
+      {"trailing backslash", kHkeyCurrentUser, product + "\\", 0},
+      {"doubled backslashes", kHkeyCurrentUser, Replace(product, "\\", "\\\\"), 0},
+      {"other letter case", kHkeyCurrentUser, UpperAnsi(product), 0},
+      {"missing key", kHkeyCurrentUser, Scratch("Missing"), kErrorFileNotFound},
+      {"missing parent", kHkeyCurrentUser, Scratch("Missing\\Product"), kErrorFileNotFound},
+      {"leading backslash under HKLM", kHkeyLocalMachine, "\\Software", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CRegKey key;
+    EXPECT_EQ(p->RegOpenKeyExA(c.root, c.path, 0, kKeyRead, key.Put()), c.expected);
+    if (c.expected == 0 && c.root == kHkeyCurrentUser) {
+      long status = 0;
+      EXPECT_EQ(QueryText(key.Get(), "DisplayName", &status), "The Quazium 5");
+    }
+  }
+}
+
+TEST_F(PlatformContract, EmptySubkeyOpensTheKeyItself) {
+  BuildRegistryTree();
+  CRegKey product;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Product"), 0, kKeyRead, product.Put()), 0);
+  CRegKey again;
+  ASSERT_EQ(p->RegOpenKeyExA(product.Get(), "", 0, kKeyRead, again.Put()), 0);
+  long status = 0;
+  EXPECT_EQ(QueryText(again.Get(), "DisplayName", &status), "The Quazium 5");
+  CRegKey root;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, "", 0, kKeyRead, root.Put()), 0);
+  CRegKey throughRoot;
+  EXPECT_EQ(p->RegOpenKeyExA(root.Get(), Scratch("Product"), 0, kKeyRead, throughRoot.Put()), 0);
+}
+
+TEST_F(PlatformContract, DeleteKeyRefusesAKeyWithSubkeys) {
+  BuildRegistryTree();
+  CRegKey scratch;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch(), 0, kKeyAllAccess, scratch.Put()), 0);
+  struct Case {
+    const char* subKey;
+    long expected;
+  } steps[] = {
+      {"Product", kErrorAccessDenied},
+      {"Product\\Child", kErrorAccessDenied},
+      {"Missing", kErrorFileNotFound},
+      {"Product\\Child\\Grandchild", 0},
+      {"Product\\Child\\Grandchild", kErrorFileNotFound},
+      {"PRODUCT\\child", 0},
+      {"Product\\Alpha", 0},
+      {"Product\\beta", 0},
+      {"Product", 0},
+  };
+  for (const Case& step : steps) {
+    SCOPED_TRACE(step.subKey);
+    EXPECT_EQ(p->RegDeleteKeyA(scratch.Get(), step.subKey), step.expected);
+  }
+  CRegKey gone;
+  EXPECT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Product"), 0, kKeyRead, gone.Put()),
+            kErrorFileNotFound);
+  // A path with a leading backslash right below a root, as key-tree removal forms it.
+  EXPECT_EQ(p->RegDeleteKeyA(kHkeyCurrentUser, "\\" + Scratch("VeryLongSubkeyName")), 0);
+  EXPECT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("VeryLongSubkeyName"), 0, kKeyRead,
+                             gone.Put()),
+            kErrorFileNotFound);
+}
+
+TEST_F(PlatformContract, EnumerationOfSubkeysAndValues) {
+  BuildRegistryTree();
+  CRegKey product;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Product"), 0, kKeyRead, product.Put()), 0);
+
+  Strings subkeys;
+  char name[64];
+  long status = 0;
+  std::uint32_t index = 0;
+  for (;; ++index) {
+    std::uint32_t length = sizeof name;
+    status = p->RegEnumKeyExA(product.Get(), index, name, &length);
+    if (status != 0) break;
+    EXPECT_EQ(length, std::strlen(name));
+    subkeys.push_back(name);
+  }
+  EXPECT_EQ(status, kErrorNoMoreItems);
+  EXPECT_EQ(subkeys, (Strings{"Alpha", "beta", "Child"}));  // case-blind name order
+
+  std::uint32_t length = 5;  // "Alpha" needs 6 with its terminator
+  EXPECT_EQ(p->RegEnumKeyExA(product.Get(), 0, name, &length), kErrorMoreData);
+  EXPECT_EQ(length, 5u);
+  length = 6;
+  EXPECT_EQ(p->RegEnumKeyExA(product.Get(), 0, name, &length), 0);
+  EXPECT_EQ(length, 5u);
+
+  Strings values;
+  std::uint32_t displayIndex = 0;
+  for (index = 0;; ++index) {
+    std::uint32_t nameLength = sizeof name;
+    std::uint32_t type = 0, size = 0;
+    status = p->RegEnumValueA(product.Get(), index, name, &nameLength, &type, &size);
+    if (status != 0) break;
+    values.push_back(name);
+    if (std::string(name) == "DisplayName") displayIndex = index;
+    if (std::string(name) == "Count") {
+      EXPECT_EQ(type, kRegDword);
+      EXPECT_EQ(size, 4u);
+    }
+  }
+  EXPECT_EQ(status, kErrorNoMoreItems);
+  // Value order differs (creation order on Windows, name order on Wine): compare as sets.
+  EXPECT_EQ(SortedNoCase(values), (Strings{"", "Count", "DisplayName", "InstallDir"}));
+  std::uint32_t small = 11;  // "DisplayName" needs 12 with its terminator
+  EXPECT_EQ(p->RegEnumValueA(product.Get(), displayIndex, name, &small, nullptr, nullptr),
+            kErrorMoreData);
+  EXPECT_EQ(small, 11u);
+}
+
+TEST_F(PlatformContract, QueryInfoGivesCountsAndLongestNames) {
+  BuildRegistryTree();
+  CRegKey product;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Product"), 0, kKeyRead, product.Put()), 0);
+  std::uint32_t subKeys = 0, maxSub = 0, values = 0, maxName = 0, maxData = 0;
+  ASSERT_EQ(p->RegQueryInfoKeyA(product.Get(), &subKeys, &maxSub, &values, &maxName, &maxData), 0);
+  EXPECT_EQ(subKeys, 3u);
+  EXPECT_EQ(maxSub, 5u);    // "Alpha", "Child"
+  EXPECT_EQ(values, 4u);
+  EXPECT_EQ(maxName, 11u);  // "DisplayName"
+  EXPECT_GE(maxData, std::strlen("%QZ_CONTRACT_DIR%\\App") + 1);  // Wine counts UTF-16 bytes
+
+  CRegKey scratch;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch(), 0, kKeyRead, scratch.Put()), 0);
+  ASSERT_EQ(p->RegQueryInfoKeyA(scratch.Get(), &subKeys, &maxSub, &values, nullptr, nullptr), 0);
+  EXPECT_EQ(subKeys, 2u);
+  EXPECT_EQ(maxSub, 18u);  // "VeryLongSubkeyName"
+  EXPECT_EQ(values, 0u);
+}
+
+TEST_F(PlatformContract, QueryValueSizesAndShortBuffers) {
+  BuildRegistryTree();
+  CRegKey product;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Product"), 0, kKeyRead, product.Put()), 0);
+  const std::string expected = "The Quazium 5";
+  std::uint32_t type = 0, size = 0;
+  ASSERT_EQ(p->RegQueryValueExA(product.Get(), "displayname", &type, nullptr, &size), 0);
+  EXPECT_EQ(type, kRegSz);
+  EXPECT_GE(size, expected.size() + 1);
+
+  std::uint8_t buffer[64];
+  std::uint32_t tooSmall = 5;
+  EXPECT_EQ(p->RegQueryValueExA(product.Get(), "DisplayName", &type, buffer, &tooSmall),
+            kErrorMoreData);
+  EXPECT_GE(tooSmall, expected.size() + 1);  // the needed size
+
+  std::uint32_t enough = sizeof buffer;
+  ASSERT_EQ(p->RegQueryValueExA(product.Get(), "DisplayName", &type, buffer, &enough), 0);
+  EXPECT_EQ(enough, expected.size() + 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), enough), expected + '\0');
+
+  enough = sizeof buffer;
+  ASSERT_EQ(p->RegQueryValueExA(product.Get(), "Count", &type, buffer, &enough), 0);
+  EXPECT_EQ(type, kRegDword);
+  EXPECT_EQ(enough, 4u);
+  EXPECT_EQ(buffer[0], 5);
+
+  long status = 0;
+  EXPECT_EQ(QueryText(product.Get(), "", &status), "default");
+  EXPECT_EQ(p->RegQueryValueExA(product.Get(), "Missing", &type, nullptr, &size),
+            kErrorFileNotFound);
+}
+
+TEST_F(PlatformContract, DeleteValue) {
+  BuildRegistryTree();
+  CRegKey product;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Product"), 0, kKeyAllAccess, product.Put()),
+            0);
+  struct Case {
+    const char* name;
+    long expected;
+  } steps[] = {{"Missing", kErrorFileNotFound}, {"COUNT", 0}, {"Count", kErrorFileNotFound},
+               {"", 0}, {"", kErrorFileNotFound}};
+  for (const Case& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(p->RegDeleteValueA(product.Get(), step.name), step.expected);
+  }
+  std::uint32_t values = 0;
+  ASSERT_EQ(p->RegQueryInfoKeyA(product.Get(), nullptr, nullptr, &values, nullptr, nullptr), 0);
+  EXPECT_EQ(values, 2u);
+}
+
+TEST_F(PlatformContract, ClassesRootWritesLandUnderMachineClasses) {
+  const std::string cls = world_->scratchClass;
+  SetValue(kHkeyClassesRoot, cls + "\\shell", "", kRegSz, std::string("open\0", 5));
+  CRegKey machine;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyLocalMachine, "Software\\Classes\\" + cls + "\\shell", 0,
+                             kKeyRead, machine.Put()),
+            0);
+  long status = 0;
+  EXPECT_EQ(QueryText(machine.Get(), "", &status), "open");
+  machine.Reset();
+  ASSERT_EQ(p->RegDeleteKeyA(kHkeyClassesRoot, cls + "\\shell"), 0);
+  ASSERT_EQ(p->RegDeleteKeyA(kHkeyClassesRoot, "\\" + cls), 0);
+  EXPECT_EQ(p->RegOpenKeyExA(kHkeyLocalMachine, "Software\\Classes\\" + cls, 0, kKeyRead,
+                             machine.Put()),
+            kErrorFileNotFound);
+}
+
+TEST_F(PlatformContract, ReadRegistryPathReadsStringsAndExpandsThem) {
+  BuildRegistryTree();
+  world_->SetEnvironment("QZ_CONTRACT_DIR", "C:\\Program Files\\Quazium Corp");
+  struct Case {
+    const char* key;
+    const char* value;
+    std::string expected;
+  } cases[] = {
+      {"Product", "DisplayName", "The Quazium 5"},
+      {"Product", "InstallDir", "C:\\Program Files\\Quazium Corp\\App"},
+      {"Product", "", "default"},
+      {"Product", "Count", ""},  // not a string
+      {"Product", "Missing", ""},
+      {"Missing", "DisplayName", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value);
+    EXPECT_EQ(ReadRegistryPath(kHkeyCurrentUser, Scratch(c.key), c.value), c.expected);
+  }
+}
+
+TEST_F(PlatformContract, ExpandEnvironmentStrings) {
+  struct Case {
+    const char* source;
+    const char* expected;  // compared without regard to letter case
+  } cases[] = {
+      {"%SystemRoot%\\Installer", "C:\\windows\\Installer"},
+      {"%QZ_CONTRACT_UNSET%\\x", "%QZ_CONTRACT_UNSET%\\x"},
+      {"no references", "no references"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::uint32_t needed = p->ExpandEnvironmentStringsA(c.source, nullptr, 0);
+    ASSERT_GE(needed, std::strlen(c.expected) + 1);
+    std::vector<char> buffer(needed + 1, 'X');
+    const std::uint32_t written = p->ExpandEnvironmentStringsA(c.source, buffer.data(), needed);
+    EXPECT_EQ(written, needed);
+    EXPECT_TRUE(EqualNoCaseAnsi(buffer.data(), c.expected)) << buffer.data();
+  }
+}
+
+// ---- Files ----
+
+TEST_F(PlatformContract, RemoveAndRmdirStatuses) {
+  BuildFileTree();
+  struct Case {
+    const char* call;
+    const char* path;
+    int expected;
+  } steps[] = {
+      {"remove", "missing.txt", kEnoent},
+      {"remove", "Nowhere\\missing.txt", kEnoent},
+      {"remove", "Data\\Sub", kEacces},
+      {"rmdir", "Data", kEnotempty},
+      {"rmdir", "Missing", kEnoent},
+      {"rmdir", "Data\\a.txt", kEinval},
+      {"rmdir", "Empty", 0},
+      {"rmdir", "Empty", kEnoent},
+      {"remove", "DATA\\README.TXT", 0},
+      {"remove", "Data\\readme.txt", kEnoent},
+  };
+  for (const Case& step : steps) {
+    SCOPED_TRACE(std::string(step.call) + " " + step.path);
+    const std::string path = Folder(step.path);
+    EXPECT_EQ(std::string(step.call) == "remove" ? p->CrtRemove(path) : p->CrtRmdir(path),
+              step.expected);
+  }
+}
+
+TEST_F(PlatformContract, ReadOnlyFileIsRemovedOnlyAfterChmod) {
+  world_->MakeFile(Folder("ro.txt"), "x");
+  const std::string path = Folder("ro.txt");
+  ASSERT_EQ(p->CrtChmod(path, 0x100), 0);  // _S_IREAD: read-only
+  std::uint32_t attributes = 0;
+  ASSERT_TRUE(p->GetFileAttributesA(path, &attributes));
+  EXPECT_EQ(attributes & kAttrReadOnly, kAttrReadOnly);
+  EXPECT_EQ(p->CrtAccess(path, 2), kEacces);
+  EXPECT_EQ(p->CrtRemove(path), kEacces);
+  ASSERT_EQ(p->CrtChmod(path, kModeReadWrite), 0);
+  EXPECT_EQ(p->CrtRemove(path), 0);
+  EXPECT_EQ(p->CrtAccess(path, 0), kEnoent);
+  EXPECT_EQ(p->CrtChmod(path, kModeReadWrite), kEnoent);
+}
+
+TEST_F(PlatformContract, FileSearchesMatchCaseBlindWildcards) {
+  BuildFileTree();
+  struct Case {
+    const char* spec;
+    Strings expected;  // sorted without regard to letter case
+  } cases[] = {
+      {"Data\\*", {".", "..", "a.txt", "QUAZIUM.ini", "readme.txt", "Sub", "The Quazium 5.lnk"}},
+      {"Data\\*quazium*", {"QUAZIUM.ini", "The Quazium 5.lnk"}},
+      {"data\\*QUAZIUM*", {"QUAZIUM.ini", "The Quazium 5.lnk"}},
+      {"Data\\*.LNK", {"The Quazium 5.lnk"}},
+      {"Data\\readme.txt", {"readme.txt"}},
+      {"Data\\*nothing*", {}},
+      {"Missing\\*", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    int status = -1;
+    Strings crtFolders;
+    EXPECT_EQ(CrtList(Folder(c.spec), &status, &crtFolders), c.expected);
+    EXPECT_EQ(status, c.expected.empty() ? kEnoent : 0);
+    bool found = false;
+    Strings win32Folders;
+    EXPECT_EQ(Win32List(Folder(c.spec), &found, &win32Folders), c.expected);
+    EXPECT_EQ(found, !c.expected.empty());
+    if (std::string(c.spec) == "Data\\*") {
+      EXPECT_EQ(SortedNoCase(crtFolders), (Strings{".", "..", "Sub"}));
+      EXPECT_EQ(SortedNoCase(win32Folders), (Strings{".", "..", "Sub"}));
+    }
+  }
+  // A file where the folder should be: EINVAL, yet still "none" for the callers.
+  int status = 0;
+  EXPECT_EQ(CrtList(Folder("Data\\a.txt\\*"), &status), Strings{});
+  EXPECT_EQ(status, kEinval);
+  bool found = true;
+  EXPECT_EQ(Win32List(Folder("Data\\a.txt\\*"), &found), Strings{});
+  EXPECT_FALSE(found);
+}
+
+TEST_F(PlatformContract, AccessStatAndAttributes) {
+  BuildFileTree();
+  struct Case {
+    const char* path;
+    int status;
+    bool isFolder;
+  } cases[] = {
+      {"Data", 0, true},
+      {"Data\\a.txt", 0, false},
+      {"data\\A.TXT", 0, false},
+      {"Data\\missing.txt", kEnoent, false},
+      {"Missing\\a.txt", kEnoent, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string path = Folder(c.path);
+    EXPECT_EQ(p->CrtAccess(path, 0), c.status);
+    StatInfo info;
+    EXPECT_EQ(p->CrtStat(path, &info), c.status);
+    std::uint32_t attributes = 0;
+    EXPECT_EQ(p->GetFileAttributesA(path, &attributes), c.status == 0);
+    if (c.status == 0) {
+      EXPECT_EQ(info.isFolder, c.isFolder);
+      EXPECT_EQ((attributes & kAttrSubdir) != 0, c.isFolder);
+      EXPECT_EQ(attributes & kAttrReparsePoint, 0u);
+      if (!c.isFolder) {
+        EXPECT_EQ(info.size, 3u);
+      }
+    }
+  }
+}
+
+TEST_F(PlatformContract, StreamsAppendInTextModeAndReadBackBinary) {
+  const std::string log = Folder("QZRemove.txt");
+  for (const char* line : {"first\n", "second\n"}) {
+    CFileStream stream;
+    ASSERT_EQ(p->CrtFopen(log, "at", stream.Put()), 0);
+    EXPECT_EQ(p->CrtFputs(line, stream.Get()), 0);
+  }
+  EXPECT_EQ(ReadAll(log), "first\r\nsecond\r\n");
+
+  CFileStream in;
+  ASSERT_EQ(p->CrtFopen(log, "rb", in.Put()), 0);
+  ASSERT_EQ(p->CrtFseek(in.Get(), 0, kSeekEnd), 0);
+  EXPECT_EQ(p->CrtFtell(in.Get()), 15);
+  ASSERT_EQ(p->CrtFseek(in.Get(), 0, kSeekSet), 0);
+  char head[5];
+  EXPECT_EQ(p->CrtFread(head, sizeof head, in.Get()), 5u);
+  EXPECT_EQ(std::string(head, 5), "first");
+  in.Reset();
+
+  struct Case {
+    const char* mode;
+    const char* stored;
+  } writes[] = {{"wt", "a\r\nb"}, {"w", "a\r\nb"}, {"wb", "a\nb"}};
+  for (const Case& c : writes) {
+    SCOPED_TRACE(c.mode);
+    CFileStream out;
+    ASSERT_EQ(p->CrtFopen(log, c.mode, out.Put()), 0);
+    EXPECT_EQ(p->CrtFputs("a\nb", out.Get()), 0);
+    out.Reset();
+    EXPECT_EQ(ReadAll(log), c.stored);
+  }
+
+  FileStream missing = 0;
+  EXPECT_EQ(p->CrtFopen(Folder("missing.txt"), "rb", &missing), kEnoent);
+  EXPECT_EQ(p->CrtFopen(Folder("Missing\\new.txt"), "at", &missing), kEnoent);
+}
+
+TEST_F(PlatformContract, FileHeldOpenElsewhereCannotBeRemovedOrRenamed) {
+  world_->MakeFile(Folder("held.txt"), "x");
+  world_->HoldOpen(Folder("held.txt"));
+  EXPECT_EQ(p->CrtRemove(Folder("held.txt")), kEacces);
+  EXPECT_EQ(p->CrtRename(Folder("held.txt"), Folder("moved.txt")), kEacces);
+  EXPECT_EQ(p->CrtAccess(Folder("held.txt"), 0), 0);
+}
+
+TEST_F(PlatformContract, RenameTheLogToItsBackup) {
+  world_->MakeFile(Folder("QZRemove.txt"), "new");
+  world_->MakeFile(Folder("QZRemove.bak"), "old");
+  EXPECT_EQ(p->CrtRename(Folder("QZRemove.txt"), Folder("QZRemove.bak")), kEexist);
+  EXPECT_EQ(ReadAll(Folder("QZRemove.bak")), "old");
+  ASSERT_EQ(p->CrtRemove(Folder("QZRemove.bak")), 0);
+  EXPECT_EQ(p->CrtRename(Folder("qzremove.TXT"), Folder("QZRemove.bak")), 0);
+  EXPECT_EQ(ReadAll(Folder("QZRemove.bak")), "new");
+  EXPECT_EQ(p->CrtAccess(Folder("QZRemove.txt"), 0), kEnoent);
+  EXPECT_EQ(p->CrtRename(Folder("missing"), Folder("other")), kEnoent);
+}
+
+}  // namespace

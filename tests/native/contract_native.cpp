@@ -1,0 +1,34 @@
+// The contract cases' world natively: a fresh in-memory platform per case.
+#include "platform/memory_platform.h"
+#include "tests/contract/contract_world.h"
+
+namespace {
+
+class CMemoryWorld : public CContractWorld {
+ public:
+  CMemoryWorld() {
+    platform = &memory_;
+    scratchKey = "Software\\QZContract\\1";
+    scratchClass = "QZContract.1";
+    scratchFolder = "C:\\users\\tester\\Temp\\qzcontract-1";
+    memory_.AddKey(kHkeyCurrentUser, scratchKey);
+    memory_.AddFolder(scratchFolder);
+    // What every Windows environment has, as Wine spells it.
+    memory_.SetEnvironment("SystemRoot", "C:\\windows");
+  }
+  void MakeFolder(const std::string& path) override { memory_.AddFolder(path); }
+  void MakeFile(const std::string& path, const std::string& bytes) override {
+    memory_.AddFile(path, bytes);
+  }
+  void HoldOpen(const std::string& path) override { memory_.SetInUse(path, true); }
+  void SetEnvironment(const std::string& name, const std::string& value) override {
+    memory_.SetEnvironment(name, value);
+  }
+
+ private:
+  CMemoryPlatform memory_;
+};
+
+}  // namespace
+
+std::unique_ptr<CContractWorld> MakeContractWorld() { return std::make_unique<CMemoryWorld>(); }

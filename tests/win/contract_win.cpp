@@ -1,0 +1,101 @@
+// The contract cases' world under Wine: the real platform, a scratch key
+// HKEY_CURRENT_USER\Software\QZContract\<pid>-<n>, a scratch class name below HKEY_CLASSES_ROOT
+// and a scratch folder below the temp folder, all removed again when the case ends.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win_platform.h"
+#include "tests/contract/contract_world.h"
+
+namespace {
+
+CWin32Platform g_win32Platform;
+int g_worldCount = 0;
+
+void DeleteFolderTree(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = folder + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        DeleteFolderTree(path);
+      } else {
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+class CWin32World : public CContractWorld {
+ public:
+  CWin32World() {
+    const std::string tag =
+        std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++g_worldCount);
+    platform = &g_win32Platform;
+    scratchKey = "Software\\QZContract\\" + tag;
+    scratchClass = "QZContract." + tag;
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    std::string tempFolder = temp;
+    while (!tempFolder.empty() && tempFolder.back() == '\\') tempFolder.pop_back();
+    scratchFolder = tempFolder + "\\qzcontract-" + tag;
+    DeleteFolderTree(scratchFolder);
+    CreateDirectoryA(scratchFolder.c_str(), nullptr);
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, scratchKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) == ERROR_SUCCESS)
+      RegCloseKey(key);
+  }
+
+  ~CWin32World() override {
+    for (HANDLE held : held_) CloseHandle(held);
+    RegDeleteTreeA(HKEY_CURRENT_USER, scratchKey.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, scratchKey.c_str());
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\QZContract");  // only once it is empty
+    DeleteFolderTree(scratchFolder);
+  }
+
+  void MakeFolder(const std::string& path) override {
+    for (std::size_t cut = path.find('\\', 3); ; cut = path.find('\\', cut + 1)) {
+      CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
+      if (cut == std::string::npos) break;
+    }
+  }
+
+  void MakeFile(const std::string& path, const std::string& bytes) override {
+    MakeFolder(path.substr(0, path.rfind('\\')));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+
+  void HoldOpen(const std::string& path) override {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) held_.push_back(file);
+  }
+
+  void SetEnvironment(const std::string& name, const std::string& value) override {
+    SetEnvironmentVariableA(name.c_str(), value.c_str());
+  }
+
+ private:
+  std::vector<HANDLE> held_;
+};
+
+}  // namespace
+
+std::unique_ptr<CContractWorld> MakeContractWorld() { return std::make_unique<CWin32World>(); }
