@@ -112,6 +112,8 @@ for f in "$TOOL" "$DRIVER"; do
   fi
 done
 
+log "checker self-test"
+expect "checker self-test" python3 "$SRC/regsnap_test.py" -q
 qz_ensure_display || { echo "no display and Xvfb did not start" >&2; exit 2; }
 log "packages"
 qz_build_packages "$BUILD" "$WORK/packages" || exit 2
@@ -133,9 +135,12 @@ expect "the install made the product's traces" python3 "$SRC/regsnap.py" present
   'file C:\users\*\Start Menu\Programs\The Quazium\The Quazium.lnk' \
   'file C:\windows\Installer\{C0DE0045-0003-4000-8000-000000000003}\*' \
   'key HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\The Quazium V5' \
-  'value HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\{C0DE0045-0003-4000-8000-000000000003} -> LocalPackage' \
+  'key HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\{C0DE0045-0003-4000-8000-000000000003}' \
+  'value HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UserData\S-1-5-18\Products\5400ED0C300000040800000000000030\InstallProperties -> LocalPackage' \
   'key HKEY_LOCAL_MACHINE\Software\Classes\Installer\Products\5400ED0C300000040800000000000030' \
-  'key HKEY_CLASSES_ROOT\.qzp'
+  'value HKEY_LOCAL_MACHINE\Software\Classes\.qzp -> ' \
+  'value HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\Folders -> C:\Program Files\The Quazium\' \
+  'key HKEY_LOCAL_MACHINE\Software\Wise Solutions\Wise Installation System\Repair\The Quazium 4.5'
 
 if pass a-search complete files search; then
   qz_snapshot "${A}search.snap" || exit 2

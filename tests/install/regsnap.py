@@ -200,13 +200,14 @@ def named_paths(pane_path):
                      r'(registry key|registry value|file|folder) (.*?)(?: \(.*\))?$', line,
                      re.IGNORECASE)
         if m:
-            names.add(canonical_path(m.group(2)))
+            # A value's name may end in a backslash (folder registrations): keep it.
+            names.add(canonical_path(m.group(2), m.group(1).lower() != 'registry value'))
     return names
 
 
-def canonical_path(path):
+def canonical_path(path, strip=True):
     """One name for the merged classes view: HKLM and HKCU Software\\Classes read as HKCR."""
-    p = path.lower().rstrip('\\')
+    p = path.lower().rstrip('\\') if strip else path.lower()
     for prefix in CLASSES_PREFIXES:
         if p.startswith(prefix):
             return 'hkey_classes_root\\' + p[len(prefix):]
@@ -220,7 +221,7 @@ def is_named(item, names):
     kind, text = item[0], item[1]
     if kind == 'value':
         key, _, value = text.partition(' -> ')
-        if canonical_path(key) + '\\' + value.lower() in names:
+        if canonical_path(key + '\\' + value, strip=False) in names:
             return True
         path = canonical_path(key)
     else:
@@ -364,22 +365,22 @@ def check_nothing_found(args):
 
 
 def check_same_install(args):
-    """A second install of the product makes the same items as the first (cached package names
-    and install dates aside)."""
+    """A second install of the product, after a removal, brings back every item of the first
+    install and makes nothing the first did not (cached package names aside)."""
     ex = Exceptions(args.exceptions)
-    before_first = read_snapshot(args.before_first)
-    first = normalize(added_or_changed(before_first, read_snapshot(args.first)))
-    second = normalize(added_or_changed(read_snapshot(args.before_second),
-                                        read_snapshot(args.second)))
+    first = normalize(added_or_changed(read_snapshot(args.before_first), read_snapshot(args.first)))
+    second_all = normalize(read_snapshot(args.second))
+    second_new = normalize(added_or_changed(read_snapshot(args.before_second),
+                                            read_snapshot(args.second)))
     rep = Report(args.title)
-    for k in sorted(set(first) | set(second)):
-        if k in first and k in second:
-            continue
-        item = first.get(k) or second.get(k)
-        if ex.match(item, ('noise',)):
-            continue
-        rep.fail('%s only in the %s install' % (render(item), 'first' if k in first else 'second'))
-    rep.note('%d items in each install' % len(second))
+    for k, item in sorted(first.items()):
+        if k not in second_all:
+            rep.fail('not there after the second install: %s' % render(item))
+    for k, item in sorted(second_new.items()):
+        if k not in first and not ex.match(item, ('noise',)):
+            rep.fail('made only by the second install: %s' % render(item))
+    rep.note('%d items of the first install, %d made anew by the second' % (len(first),
+                                                                            len(second_new)))
     return rep.done()
 
 
