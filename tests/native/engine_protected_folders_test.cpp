@@ -1,0 +1,242 @@
+// Folder removal never walks a drive, a relative path or a system folder, and never follows a
+// link out of the tree it removes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/pass_state.h"
+#include "engine/protected_folders.h"
+#include "engine/removal.h"
+#include "tests/native/recording_ui.h"
+
+namespace {
+
+// The system's folders as this machine names them:
+//   Windows folder (start-up facts)        C:\Windows
+//   HKLM ...\CurrentVersion                ProgramFilesDir = C:\Program Files
+//                                          ProgramFilesDir (x86) = C:\Program Files (x86)
+//                                          CommonFilesDir = C:\Program Files\Common Files
+//   HKLM ...\Windows NT\...\ProfileList    ProfilesDirectory = %SystemDrive%\Users (expandable)
+//                                          ProgramData = %SystemDrive%\ProgramData (expandable)
+//     S-1-5-21-1001                        ProfileImagePath = E:\Profiles\bob
+//   environment                            SystemDrive = C:, USERPROFILE = C:\Users\alice
+//   HKCU ...\Explorer\Shell Folders        Desktop = C:\Users\alice\Desktop, Personal = D:\Docs
+//   HKCU ...\Explorer\User Shell Folders   Music = %USERPROFILE%\..\..\Media\Music (expandable)
+//   HKLM ...\Explorer\Shell Folders        Common Programs = C:\ProgramData\Microsoft\Windows\
+//                                          Start Menu\Programs
+void BuildSystemFolders(CMemoryPlatform& platform) {
+  const char currentVersion[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+  const char profileList[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+  const char shellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const char userShellFolders[] =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  g_startupFacts.systemRootFolder = "C:\\Windows";
+  platform.SetString(kHkeyLocalMachine, currentVersion, "ProgramFilesDir", "C:\\Program Files");
+  platform.SetString(kHkeyLocalMachine, currentVersion, "ProgramFilesDir (x86)",
+                     "C:\\Program Files (x86)");
+  platform.SetString(kHkeyLocalMachine, currentVersion, "CommonFilesDir",
+                     "C:\\Program Files\\Common Files");
+  platform.SetString(kHkeyLocalMachine, profileList, "ProfilesDirectory", "%SystemDrive%\\Users",
+                     kRegExpandSz);
+  platform.SetString(kHkeyLocalMachine, profileList, "ProgramData", "%SystemDrive%\\ProgramData",
+                     kRegExpandSz);
+  platform.SetString(kHkeyLocalMachine, std::string(profileList) + "\\S-1-5-21-1001",
+                     "ProfileImagePath", "E:\\Profiles\\bob");
+  platform.SetEnvironment("SystemDrive", "C:");
+  platform.SetEnvironment("USERPROFILE", "C:\\Users\\alice");
+  platform.SetString(kHkeyCurrentUser, shellFolders, "Desktop", "C:\\Users\\alice\\Desktop");
+  platform.SetString(kHkeyCurrentUser, shellFolders, "Personal", "D:\\Docs");
+  platform.SetString(kHkeyCurrentUser, userShellFolders, "Music",
+                     "%USERPROFILE%\\..\\..\\Media\\Music", kRegExpandSz);
+  platform.SetString(kHkeyLocalMachine, shellFolders, "Common Programs",
+                     "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs");
+}
+
+struct StartupFactsRestorer {
+  StartupFacts saved = g_startupFacts;
+  ~StartupFactsRestorer() { g_startupFacts = saved; }
+};
+
+TEST(EngineProtectedFolders, RefusesDrivesRelativePathsAndWhatHoldsASystemFolder) {
+  struct Case {
+    const char* path;
+    bool isProtected;
+  } cases[] = {
+      {"C:", true},
+      {"C:\\", true},
+      {"d:\\", true},
+      {"\\\\server\\share", true},
+      {"\\\\server\\share\\", true},
+      {"\\\\server\\share\\Apps\\The Quazium", false},
+      {"The Quazium", true},
+      {"C:The Quazium", true},
+      {"\\Apps\\The Quazium", true},
+      {"\\\\?\\C:\\Apps\\The Quazium", true},
+      {"\\\\.\\C:\\Apps\\The Quazium", true},
+      {"", true},
+      {"C:\\Windows", true},
+      {"c:\\WINDOWS\\", true},
+      {"C:/Windows", true},
+      {"C:\\\\Windows", true},
+      {"C:\\Windows.", true},
+      {"C:\\Windows \\", true},
+      {"C:\\Apps\\..\\Windows", true},
+      {"C:\\Windows\\Installer\\{6F0E4A2B-6A4E-4C6B-9E1A-5D0C2F3A4B5C}", false},
+      {"C:\\Program Files", true},
+      {"C:\\Program", false},  // not a parent of C:\Program Files: whole names are compared
+      {"C:\\Program Files\\The Quazium", false},
+      {"C:\\Program Files\\The Quazium\\..", true},
+      {"C:\\Program Files\\The Quazium\\.\\..\\.", true},
+      {"C:\\Program Files\\Common Files", true},
+      {"C:\\Program Files (x86)\\The Quazium", false},
+      {"C:\\Users", true},
+      {"C:\\Users\\alice", true},
+      {"C:\\Users\\alice\\AppData\\Roaming\\The Quazium", false},
+      {"C:\\Users\\alice\\Desktop", true},
+      {"C:\\ProgramData", true},
+      {"C:\\ProgramData\\Microsoft", true},  // holds the all-users Start menu
+      {"C:\\ProgramData\\The Quazium", false},
+      {"D:\\Docs", true},
+      {"D:\\Docs\\The Quazium", false},
+      {"D:\\Docs2", false},
+      {"E:\\Profiles", true},
+      {"E:\\Profiles\\bob", true},
+      {"C:\\Media", true},  // %USERPROFILE%\..\..\Media\Music resolves below it
+      {"C:\\Apps\\The Quazium", false},
+  };
+  CPassFixture fixture;
+  StartupFactsRestorer restorer;
+  BuildSystemFolders(fixture.platform);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsProtectedFolder(c.path), c.isProtected);
+  }
+  EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+}
+
+TEST(EngineProtectedFolders, AProtectedRequestIsReportedOnceAndTouchesNothing) {
+  struct Case {
+    int reallyRemove;
+    const char* line;
+  } cases[] = {
+      {1, "Unable to remove folder C:\\ (protected folder)"},
+      {0, "Unable to open folder C:\\ (protected folder)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CPassFixture fixture;
+    StartupFactsRestorer restorer;
+    BuildSystemFolders(fixture.platform);
+    fixture.platform.AddFile("C:\\Windows\\system.ini");
+    fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe");
+    fixture.ui.options.reallyRemove = c.reallyRemove;
+    const std::vector<std::string> before = fixture.platform.ListTree("C:\\");
+
+    RemoveFolderTree("C:\\", true);
+    RemoveFolderTree("c:\\", true);
+
+    EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(fixture.platform.ListTree("C:\\"), before);
+    // Kept out of the handled folders, whose installer registrations the pass removes later.
+    EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+    EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+
+    // The next pass reports it again.
+    ResetPassState();
+    fixture.ui.lines.clear();
+    RemoveFolderTree("C:\\", true);
+    EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
+  }
+}
+
+TEST(EngineProtectedFolders, DamagedInstallLocationsLeaveSystemFoldersWhole) {
+  // Install locations as a damaged uninstall entry or a shortcut into a drive root may give them.
+  CPassFixture fixture;
+  StartupFactsRestorer restorer;
+  BuildSystemFolders(fixture.platform);
+  fixture.platform.AddFile("C:\\Program Files\\Other\\other.exe");
+  fixture.platform.AddFile("C:\\Program Files\\The Quazium\\Quazapp.exe");
+  fixture.platform.AddFile("C:\\Windows\\Installer\\{CODE}\\cache.msi");
+  fixture.platform.AddFile("D:\\Docs\\letter.doc");
+
+  RemoveFolderTree("C:\\Program Files", true);
+  RemoveFolderTree("C:\\Program Files\\The Quazium\\..", true);
+  RemoveFolderTree("D:", true);
+  RemoveFolderTree("C:\\Program Files\\The Quazium", true);
+  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", false);
+
+  const std::vector<std::string> expected = {
+      "Unable to remove folder C:\\Program Files (protected folder)",
+      "Unable to remove folder C:\\Program Files\\The Quazium\\.. (protected folder)",
+      "Unable to remove folder D: (protected folder)",
+      "Removed folder C:\\Program Files\\The Quazium",
+      "Removed folder C:\\Windows\\Installer\\{CODE}",
+  };
+  EXPECT_EQ(fixture.ui.lines, expected);
+  EXPECT_EQ(g_failedCount, 3);
+  EXPECT_TRUE(fixture.platform.PathExists("C:\\Program Files\\Other\\other.exe"));
+  EXPECT_TRUE(fixture.platform.PathExists("D:\\Docs\\letter.doc"));
+  EXPECT_TRUE(fixture.platform.PathExists("C:\\Windows\\Installer"));
+  EXPECT_FALSE(fixture.platform.PathExists("C:\\Program Files\\The Quazium"));
+}
+
+// C:\Apps\The Quazium
+//   Quazapp.exe
+//   Shared  -> link to C:\Shared Data
+// C:\Shared Data
+//   keep.txt        (read-only)
+//   Sub
+//     deep.txt
+TEST(EngineFolderLinks, ALinkInsideATreeIsRemovedWithoutTouchingItsTarget) {
+  struct Case {
+    int reallyRemove;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1,
+       {"Removed folder C:\\Apps\\The Quazium\\Shared", "Removed folder C:\\Apps\\The Quazium"}},
+      {0, {"Folder C:\\Apps\\The Quazium\\Shared", "Folder C:\\Apps\\The Quazium"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reallyRemove);
+    CPassFixture fixture;
+    fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe");
+    fixture.platform.AddFile("C:\\Shared Data\\keep.txt", "keep");
+    fixture.platform.SetReadOnly("C:\\Shared Data\\keep.txt", true);
+    fixture.platform.AddFile("C:\\Shared Data\\Sub\\deep.txt");
+    fixture.platform.AddFolderLink("C:\\Apps\\The Quazium\\Shared", "C:\\Shared Data");
+    fixture.ui.options.reallyRemove = c.reallyRemove;
+    const std::vector<std::string> target = fixture.platform.ListTree("C:\\Shared Data");
+
+    RemoveFolderTree("C:\\Apps\\The Quazium", true);
+
+    EXPECT_EQ(fixture.ui.lines, c.lines);
+    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(fixture.platform.ListTree("C:\\Shared Data"), target);
+    for (const std::string& call : fixture.platform.CallLog()) {
+      EXPECT_EQ(call.find("Shared\\"), std::string::npos) << call;  // nothing through the link
+      EXPECT_EQ(call.find("Shared Data"), std::string::npos) << call;
+      EXPECT_NE(call, "CrtChmod C:\\Apps\\The Quazium\\Shared");
+    }
+    EXPECT_EQ(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Shared"), c.reallyRemove == 0);
+  }
+}
+
+TEST(EngineFolderLinks, ARequestedFolderThatIsALinkIsRemovedAsTheLinkOnly) {
+  // C:\Apps\Quazium Link -> C:\Shared Data (keep.txt, Sub\deep.txt)
+  CPassFixture fixture;
+  fixture.platform.AddFile("C:\\Shared Data\\keep.txt");
+  fixture.platform.AddFile("C:\\Shared Data\\Sub\\deep.txt");
+  fixture.platform.AddFolderLink("C:\\Apps\\Quazium Link", "C:\\Shared Data");
+  const std::vector<std::string> target = fixture.platform.ListTree("C:\\Shared Data");
+
+  RemoveFolderTree("C:\\Apps\\Quazium Link", true);
+
+  EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Removed folder C:\\Apps\\Quazium Link"});
+  EXPECT_FALSE(fixture.platform.PathExists("C:\\Apps\\Quazium Link"));
+  EXPECT_EQ(fixture.platform.ListTree("C:\\Shared Data"), target);
+  EXPECT_EQ(g_handledFolders.GetSize(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Removal of single registry values.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/pass_state.h"
+#include "engine/removal.h"
+#include "tests/native/recording_ui.h"
+
+namespace {
+
+// HKEY_LOCAL_MACHINE\Software\Example
+//   Name = "x"
+//   Other = "y"
+const char kKey[] = "Software\\Example";
+const char kValueText[] = "HKEY_LOCAL_MACHINE\\Software\\Example\\Name";
+
+void BuildExample(CMemoryPlatform& platform) {
+  platform.SetString(kHkeyLocalMachine, kKey, "Name", "x");
+  platform.SetString(kHkeyLocalMachine, kKey, "Other", "y");
+}
+
+TEST(EngineRegistryValue, EachOutcomeInBothModes) {
+  struct Case {
+    const char* name;
+    int reallyRemove;
+    bool reportOpenFailures;
+    std::function<void(CMemoryPlatform&)> arrange;
+    std::vector<std::string> lines;
+    int failed;
+    bool valueStays;
+  } cases[] = {
+      {"removed", 1, false, [](CMemoryPlatform&) {},
+       {"Removed registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name"}, 0, false},
+      {"found", 0, false, [](CMemoryPlatform&) {},
+       {"Registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name"}, 0, true},
+      {"key missing, silent", 1, false,
+       [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
+       {}, 0, true},
+      {"key missing, reported", 1, true,
+       [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
+       {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
+        "(RegOpenKeyEx returned 2)"},
+       1, true},
+      {"key missing, reported in search mode", 0, true,
+       [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
+       {"Unable to open registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
+        "(RegOpenKeyEx returned 2)"},
+       1, true},
+      // Full access is asked in search mode too: a key the user may only read is passed over.
+      {"key read-only, search mode", 0, false,
+       [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyLocalMachine, kKey, kKeyRead); }, {}, 0, true},
+      {"key read-only, reported", 0, true,
+       [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyLocalMachine, kKey, kKeyRead); },
+       {"Unable to open registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
+        "(RegOpenKeyEx returned 5)"},
+       1, true},
+      {"value unreadable, silent", 1, false,
+       [](CMemoryPlatform& p) { p.InjectFault("RegQueryValueExA", kValueText, 5); }, {}, 0, true},
+      {"value unreadable, reported", 1, true,
+       [](CMemoryPlatform& p) { p.InjectFault("RegQueryValueExA", kValueText, 5); },
+       {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
+        "(RegQueryValueEx returned 5)"},
+       1, true},
+      // A refused deletion is reported whatever reportOpenFailures says.
+      {"deletion refused", 1, false,
+       [](CMemoryPlatform& p) { p.InjectFault("RegDeleteValueA", kValueText, 5); },
+       {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
+        "(RegDeleteValue returned 5)"},
+       1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPassFixture fixture;
+    BuildExample(fixture.platform);
+    fixture.ui.options.reallyRemove = c.reallyRemove;
+    c.arrange(fixture.platform);
+    RemoveRegistryValue(kHkeyLocalMachine, kKey, "Name", c.reportOpenFailures);
+    EXPECT_EQ(fixture.ui.lines, c.lines);
+    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Name"), c.valueStays);
+    EXPECT_TRUE(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Other"));
+    EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+    // Whatever happened, the value is entered once and not tried again in this pass.
+    EXPECT_EQ(g_handledValues.GetSize(), 1u);
+    EXPECT_TRUE(g_handledValues.Contains(kValueText));
+  }
+}
+
+TEST(EngineRegistryValue, MissingValueIsMarkedHandledWithoutALine) {
+  CPassFixture fixture;
+  BuildExample(fixture.platform);
+  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", false);
+  EXPECT_TRUE(fixture.ui.lines.empty());
+  EXPECT_EQ(g_failedCount, 0);
+  // The value appears after the first attempt: the pass does not look again.
+  fixture.platform.SetString(kHkeyLocalMachine, kKey, "Later", "z");
+  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", false);
+  EXPECT_TRUE(fixture.ui.lines.empty());
+  EXPECT_TRUE(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Later"));
+}
+
+TEST(EngineRegistryValue, SecondRequestMatchesByLetterCaseOnly) {
+  // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\Folders
+  //   C:\Apps\The Quazium  = ""
+  //   C:\Apps\The Quazium\ = ""
+  const char folders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders";
+  CPassFixture fixture;
+  fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", "");
+  fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", "");
+  fixture.ui.options.reallyRemove = 0;
+
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", false);
+  RemoveRegistryValue(kHkeyLocalMachine, "SOFTWARE\\MICROSOFT\\Windows\\CurrentVersion\\Installer\\FOLDERS",
+                      "c:\\apps\\the quazium", false);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", false);
+
+  const std::vector<std::string> expected = {
+      "Registry value HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer"
+      "\\Folders\\C:\\Apps\\The Quazium",
+      // A value name ending in a backslash is another value and keeps its backslash in the line.
+      "Registry value HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer"
+      "\\Folders\\C:\\Apps\\The Quazium\\",
+  };
+  EXPECT_EQ(fixture.ui.lines, expected);
+  EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, folders).size(), 2u);
+}
+
+}  // namespace

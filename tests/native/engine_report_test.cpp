@@ -1,0 +1,78 @@
+// Outcome lines and registry path texts of the removal engine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/pass_state.h"
+#include "engine/removal.h"
+#include "tests/native/recording_ui.h"
+
+namespace {
+
+TEST(EngineReport, WordsEachOutcomeByModeAndCountsFailures) {
+  struct Case {
+    int reallyRemove;
+    const char* item;
+    const char* detail;
+    const char* line;
+    int counted;
+  } cases[] = {
+      {1, "file C:\\Data\\a.txt", "", "Removed file C:\\Data\\a.txt", 0},
+      {1, "file C:\\Data\\a.txt", "errno 13", "Unable to remove file C:\\Data\\a.txt (errno 13)", 1},
+      {1, "registry key HKEY_CURRENT_USER\\Software\\Example", "RegDeleteKey returned 5",
+       "Unable to remove registry key HKEY_CURRENT_USER\\Software\\Example (RegDeleteKey returned 5)",
+       1},
+      // Any value other than 0 is really-remove mode.
+      {-1, "folder C:\\Data", "", "Removed folder C:\\Data", 0},
+      {0, "registry key HKEY_CURRENT_USER\\Software\\Example", "",
+       "Registry key HKEY_CURRENT_USER\\Software\\Example", 0},
+      {0, "registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name", "",
+       "Registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name", 0},
+      {0, "file C:\\Data\\a.txt", "", "File C:\\Data\\a.txt", 0},
+      {0, "folder C:\\Data", "", "Folder C:\\Data", 0},
+      {0, "registry key HKEY_LOCAL_MACHINE\\Software\\Example", "RegOpenKeyEx returned 5",
+       "Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\Example (RegOpenKeyEx returned 5)",
+       1},
+      // Search mode words every failure alike, whatever the detail says.
+      {0, "registry key HKEY_LOCAL_MACHINE\\Software\\Example", "preserved empty key",
+       "Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\Example (preserved empty key)", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CPassFixture fixture;
+    fixture.ui.options.reallyRemove = c.reallyRemove;
+    g_failedCount = 4;
+    ReportItem(c.item, c.detail);
+    EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(g_failedCount, 4 + c.counted);
+  }
+}
+
+TEST(EngineReport, RegistryPathTextNamesTheRootAndJoinsWithOneBackslash) {
+  struct Case {
+    RegKey root;
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {kHkeyClassesRoot, "Example", "HKEY_CLASSES_ROOT\\Example"},
+      {kHkeyClassesRoot, "\\Example", "HKEY_CLASSES_ROOT\\Example"},
+      {kHkeyCurrentUser, "", "HKEY_CURRENT_USER"},
+      {kHkeyLocalMachine, "Software\\X", "HKEY_LOCAL_MACHINE\\Software\\X"},
+      {kHkeyUsers, ".DEFAULT", "HKEY_USERS\\.DEFAULT"},
+      {0x80000004u, "Counter", "HKEY_PERFORMANCE_DATA\\Counter"},
+      {kHkeyCurrentConfig, "Software", "HKEY_CURRENT_CONFIG\\Software"},
+      {0x80000006u, "", "HKEY_DYN_DATA"},
+      {0x80000007u, "X", "0x80000007\\X"},
+      {0x1u, "X", "0x00000001\\X"},
+      {0x1234ABCDu, "", "0x1234abcd"},
+      // A 64-bit handle is named by its low 32 bits (predefined roots are sign-extended there).
+      {static_cast<RegKey>(0xFFFFFFFF80000002ull), "Software", "HKEY_LOCAL_MACHINE\\Software"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(RegistryPathText(c.root, c.path), c.text);
+  }
+}
+
+}  // namespace
