@@ -23,8 +23,8 @@ namespace {
 //   environment                            SystemDrive = C:, USERPROFILE = C:\Users\alice
 //   HKCU ...\Explorer\Shell Folders        Desktop = C:\Users\alice\Desktop, Personal = D:\Docs
 //   HKCU ...\Explorer\User Shell Folders   Music = %USERPROFILE%\..\..\Media\Music (expandable)
-//   HKLM ...\Explorer\Shell Folders        Common Programs = C:\ProgramData\Microsoft\Windows\
-//                                          Start Menu\Programs
+//   HKLM ...\Explorer\Shell Folders        Common Programs =
+//                                  C:\ProgramData\Microsoft\Windows\Start Menu\Programs
 void BuildSystemFolders(CMemoryPlatform& platform) {
   const char currentVersion[] = "Software\\Microsoft\\Windows\\CurrentVersion";
   const char profileList[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
