@@ -1,38 +1,15 @@
 // Removal of single files and of folder trees, sub-folders first; in search mode they are only
 // reported. Application items are left alone unless the user chose application files and folders.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/pass_state.h"
 #include "engine/protected_folders.h"
 #include "engine/removal.h"
 #include "engine/status_detail.h"
+#include "platform/handles.h"
 
 namespace {
-
-// An open _findfirst search that ends with _findclose on every path.
-class CScopedFind {
- public:
-  CScopedFind() = default;
-  ~CScopedFind() {
-    if (handle_ != -1) g_platform->CrtFindClose(handle_);
-  }
-  CScopedFind(const CScopedFind&) = delete;
-  CScopedFind& operator=(const CScopedFind&) = delete;
-
-  // True with the first entry when the search found anything.
-  bool First(const std::string& spec, FindEntry* entry) {
-    FindHandle handle = -1;
-    if (g_platform->CrtFindFirst(spec, entry, &handle) != 0) return false;
-    handle_ = handle;
-    return true;
-  }
-  bool Next(FindEntry* entry) { return g_platform->CrtFindNext(handle_, entry) == 0; }
-
- private:
-  FindHandle handle_ = -1;
-};
 
 struct SubFolder {
   std::string name;
@@ -74,9 +51,10 @@ void RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
   std::vector<SubFolder> subFolders;
   std::vector<std::string> fileNames;
   if (!isLink) {
-    CScopedFind find;
+    CCrtFind find;
     FindEntry entry;
-    for (bool found = find.First(path + "\\*", &entry); found; found = find.Next(&entry)) {
+    for (bool found = g_platform->CrtFindFirst(path + "\\*", &entry, find.Put()) == 0; found;
+         found = g_platform->CrtFindNext(find.Get(), &entry) == 0) {
       if (entry.attrib & kAttrSubdir)
         subFolders.push_back({entry.name, IsLink(entry.attrib)});
       else

@@ -5,8 +5,8 @@
 
 #include "engine/pass_state.h"
 #include "engine/read_registry_path.h"
-#include "engine/scoped_key.h"
 #include "platform/ansi_text.h"
+#include "platform/handles.h"
 #include "platform/platform.h"
 
 namespace {
@@ -52,8 +52,8 @@ std::string Expand(const std::string& text) {
 // cannot be read.
 std::vector<std::string> EnumerateNames(RegKey root, const char* path, bool values) {
   std::vector<std::string> names;
-  CScopedKey key;
-  if (key.Open(root, path, kKeyRead) != kErrorSuccess) return names;
+  CRegKey key;
+  if (g_platform->RegOpenKeyExA(root, path, 0, kKeyRead, key.Put()) != kErrorSuccess) return names;
   std::uint32_t subkeyCount = 0, longestSubkey = 0, valueCount = 0, longestValueName = 0;
   if (g_platform->RegQueryInfoKeyA(key.Get(), &subkeyCount, &longestSubkey, &valueCount,
                                    &longestValueName, nullptr) != kErrorSuccess)

@@ -5,8 +5,8 @@
 
 #include "engine/pass_state.h"
 #include "engine/removal.h"
-#include "engine/scoped_key.h"
 #include "engine/status_detail.h"
+#include "platform/handles.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std
   const std::string item = "registry key " + keyText;
 
   // The parent stays open while the subkeys are removed: the key is deleted through it.
-  CScopedKey parent;
-  long status = parent.Open(root, parentPath, kKeyAllAccess);
+  CRegKey parent;
+  long status = g_platform->RegOpenKeyExA(root, parentPath, 0, kKeyAllAccess, parent.Put());
   if (status != kErrorSuccess) {
     if (reportOpenFailures) ReportItem(item, StatusDetail("RegOpenKeyEx", status));
     return;
@@ -40,10 +40,10 @@ void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std
 
   std::vector<std::string> subkeyNames;
   {
-    CScopedKey key;
-    status = key.Open(parent.Get(), keyName, kKeyAllAccess);
+    CRegKey key;
+    status = g_platform->RegOpenKeyExA(parent.Get(), keyName, 0, kKeyAllAccess, key.Put());
     if (status != kErrorSuccess) {
-      parent.Close();
+      parent.Reset();
       if (reportOpenFailures) ReportItem(item, StatusDetail("RegOpenKeyEx", status));
       return;
     }
@@ -55,8 +55,8 @@ void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std
     status = g_platform->RegQueryInfoKeyA(key.Get(), &subkeyCount, &longestName, &values,
                                           &longestValueName, &longestData);
     if (status != kErrorSuccess) {
-      key.Close();
-      parent.Close();
+      key.Reset();
+      parent.Reset();
       if (reportOpenFailures) ReportItem(item, StatusDetail("RegQueryInfoKey", status));
       return;
     }
@@ -79,11 +79,11 @@ void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std
   if (CurrentOptions().reallyRemove != 0) {
     status = g_platform->RegDeleteKeyA(parent.Get(), keyName);
     if (status != kErrorSuccess) {
-      parent.Close();
+      parent.Reset();
       ReportItem(item, StatusDetail("RegDeleteKey", status));
       return;
     }
   }
-  parent.Close();
+  parent.Reset();
   ReportItem(item, "");
 }

@@ -1,8 +1,8 @@
 // Removal of one named value from one registry key; the key itself and its other contents stay.
 #include "engine/pass_state.h"
 #include "engine/removal.h"
-#include "engine/scoped_key.h"
 #include "engine/status_detail.h"
+#include "platform/handles.h"
 
 void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
                          bool reportOpenFailures) {
@@ -13,8 +13,8 @@ void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::str
   const std::string item = "registry value " + valueText;
 
   // Full access in both modes, so a value that cannot be deleted is not reported as found.
-  CScopedKey key;
-  const long openStatus = key.Open(root, keyPath, kKeyAllAccess);
+  CRegKey key;
+  const long openStatus = g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyAllAccess, key.Put());
   if (openStatus != kErrorSuccess) {
     if (reportOpenFailures) ReportItem(item, StatusDetail("RegOpenKeyEx", openStatus));
     return;
@@ -23,17 +23,17 @@ void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::str
   const long queryStatus =
       g_platform->RegQueryValueExA(key.Get(), valueName, &type, nullptr, nullptr);
   if (queryStatus != kErrorSuccess) {
-    key.Close();
+    key.Reset();
     if (reportOpenFailures) ReportItem(item, StatusDetail("RegQueryValueEx", queryStatus));
     return;
   }
   if (CurrentOptions().reallyRemove == 0) {
-    key.Close();
+    key.Reset();
     ReportItem(item, "");
     return;
   }
   const long deleteStatus = g_platform->RegDeleteValueA(key.Get(), valueName);
-  key.Close();
+  key.Reset();
   ReportItem(item, deleteStatus == kErrorSuccess ? std::string()
                                                  : StatusDetail("RegDeleteValue", deleteStatus));
 }
