@@ -1,0 +1,39 @@
+// Stage 4: the Windows Installer's shared registration trees, cleaned selectively of the known
+// product codes. Keys the cleanup empties are removed only below the upgrade-code and component
+// trees, where an empty key means nothing; anywhere else they stay and are reported.
+#include <string>
+
+#include "engine/pass_state.h"
+#include "engine/removal.h"
+#include "plan/stages.h"
+
+namespace {
+
+struct SharedTree {
+  RegKey root;
+  const char* path;
+  const char* emptyKeyParents[2];  // null where unused
+};
+
+const SharedTree kSharedTrees[] = {
+    {kHkeyClassesRoot, "Installer", {"Installer\\UpgradeCodes", nullptr}},
+    {kHkeyLocalMachine,
+     "Software\\Classes\\Installer",
+     {"Software\\Classes\\Installer\\UpgradeCodes", nullptr}},
+    {kHkeyLocalMachine,
+     "Software\\Microsoft\\Windows\\CurrentVersion",
+     {"Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes",
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components"}},
+};
+
+}  // namespace
+
+void RunStage4SharedInstallerTrees() {
+  for (const SharedTree& tree : kSharedTrees) {
+    for (const char* parent : tree.emptyKeyParents) {
+      if (parent != nullptr) g_emptyKeyParents.Add(RegistryPathText(tree.root, parent));
+    }
+    RemoveKeyPreserving(tree.root, tree.path, "");
+    YieldToUi();
+  }
+}

@@ -1,0 +1,38 @@
+// Stage 1: the product's own uninstall entries and the install folders they name.
+#include <string>
+
+#include "engine/pass_state.h"
+#include "engine/read_registry_path.h"
+#include "engine/removal.h"
+#include "plan/installer_paths.h"
+#include "plan/stages.h"
+
+namespace {
+
+const char* const kUninstallEntryNames[] = {"The Quazium", "The Quazium V4", "The Quazium V5"};
+
+// Installers record InstallLocation with a trailing backslash ("C:\Program Files\The Quazium\"),
+// while every folder the pass handles is written without one: stage 6 looks up each handled
+// folder with and without a trailing backslash, and the sub-folders of a tree are named by
+// appending "\" and their name. A location that would be left without any backslash (a bare
+// drive such as "C:\") is passed on unchanged, for the folder removal to refuse.
+std::string WithoutTrailingBackslashes(const std::string& location) {
+  std::string::size_type end = location.size();
+  while (end > 0 && location[end - 1] == '\\') --end;
+  const std::string trimmed = location.substr(0, end);
+  if (trimmed.find('\\') == std::string::npos) return location;
+  return trimmed;
+}
+
+}  // namespace
+
+void RunStage1UninstallEntries() {
+  for (const char* entryName : kUninstallEntryNames) {
+    // The location is read before the entry that records it is removed.
+    const std::string location = ReadRegistryPath(
+        kHkeyLocalMachine, std::string(kUninstallKey) + "\\" + entryName, "InstallLocation");
+    RemoveRegistryKeyTree(kHkeyLocalMachine, kUninstallKey, entryName, false);
+    if (!location.empty()) RemoveFolderTree(WithoutTrailingBackslashes(location), true);
+    YieldToUi();
+  }
+}

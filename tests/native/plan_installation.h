@@ -1,0 +1,201 @@
+// A small installation of The Quazium Onyx Edition 4.5 beside another installer-registered
+// program ("Other Tool"), as the stage tests of both builds (native and Wine) lay it out.
+//
+// HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion
+//   App Management\ARPCache\The Quazium V4                      SlowInfoCache (binary)
+//   Installer\Folders                                           C:\Program Files\The Quazium\
+//                                                               C:\Program Files\The Quazium\Data\
+//                                                               C:\Program Files\Other Tool\
+//   Installer\UpgradeCodes\<upgrade code>                       <packed code> = ""
+//   Installer\UpgradeCodes\<other upgrade code>                 <other packed code> = ""
+//   Installer\UserData\S-1-5-18\Components\<component 1>        <packed code>, <other packed code>
+//   Installer\UserData\S-1-5-18\Components\<component 2>        <packed code>
+//   Installer\UserData\S-1-5-18\Products\<packed code>\InstallProperties        LocalPackage
+//   Installer\UserData\S-1-5-18\Products\<other packed code>\InstallProperties  LocalPackage
+//   Uninstall\The Quazium V5                                    InstallLocation (trailing "\")
+//   Uninstall\{<code>}                                          DisplayName, LocalPackage
+//   Uninstall\{<other code>}                                    DisplayName, LocalPackage
+// HKEY_LOCAL_MACHINE\Software\Classes (seen also as HKEY_CLASSES_ROOT)
+//   .qzp                                                        (default) = Quazapp.Document
+//   Applications\Quazapp.exe\shell\open\command                 (default)
+//   Applications\other.exe                                      FriendlyAppName
+//   Installer\Features\<packed code>, Installer\Features\<other packed code>
+//   Installer\Products\<packed code>, Installer\Products\<other packed code>
+//   Installer\UpgradeCodes\<upgrade code>                       <packed code> = ""
+//   Installer\UpgradeCodes\<other upgrade code>                 <other packed code> = ""
+// HKEY_LOCAL_MACHINE\Software\Brindlewick
+//   The Quazium\5                                               package, productcode, version
+//   Other Tool                                                  version
+// HKEY_CURRENT_USER
+//   AppEvents\Schemes\Apps\Quazapp\Open\.Current                (default)
+//   AppEvents\Schemes\Apps\.Default\Open\.Current               (default)
+//   Software\Brindlewick\The Quazium\5\Wizard                   Style
+//   Software\Brindlewick\Other Tool                             Style
+//
+// Files, "<W>" standing for the Windows folder:
+//   C:\Program Files\The Quazium\quazapp.exe, C:\Program Files\The Quazium\Data\sample.qzp
+//   <W>\Installer\5a1b.msi (cached package), <W>\Installer\{<code>}\quazapp.ico
+//   <W>\Installer\7c2d.msi, C:\Program Files\Other Tool\other.exe (Other Tool's)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plan_installation {
+
+// The product's code is that of The Quazium Onyx Edition 4.5, row 15 of the built-in table:
+// {C0DE0045-0003-4000-8000-000000000003}, packed 5400ED0C300000040800000000000030. Other Tool's
+// is {A1B2C3D4-1111-2222-3333-444455556666}, packed 4D3C2B1A111122223333444455556666.
+#define QZ_CV "Software\\Microsoft\\Windows\\CurrentVersion\\"
+#define QZ_CLASSES "Software\\Classes\\"
+#define QZ_PACKED "5400ED0C300000040800000000000030"
+#define QZ_OTHER_PACKED "4D3C2B1A111122223333444455556666"
+
+struct Value {
+  RegKey root;
+  const char* key;
+  const char* name;
+  const char* data;  // REG_SZ; nullptr for a binary value
+  bool ours;         // the product's: gone after a complete really-remove pass
+};
+
+// Every key holds at least one value, so the table alone draws the tree. "<W>" in data stands
+// for the Windows folder.
+inline const Value kValues[] = {
+    {kHkeyLocalMachine, QZ_CV "App Management\\ARPCache\\The Quazium V4", "SlowInfoCache",
+     nullptr, true},
+    {kHkeyLocalMachine, QZ_CV "Installer\\Folders", "C:\\Program Files\\The Quazium\\", "", true},
+    {kHkeyLocalMachine, QZ_CV "Installer\\Folders", "C:\\Program Files\\The Quazium\\Data\\", "",
+     true},
+    {kHkeyLocalMachine, QZ_CV "Installer\\Folders", "C:\\Program Files\\Other Tool\\", "", false},
+    {kHkeyLocalMachine, QZ_CV "Installer\\UpgradeCodes\\9F8E7D6C5B4A39281706F5E4D3C2B1A0", QZ_PACKED,
+     "", true},
+    {kHkeyLocalMachine, QZ_CV "Installer\\UpgradeCodes\\0A1B2C3D4E5F60718293A4B5C6D7E8F9",
+     QZ_OTHER_PACKED, "", false},
+    {kHkeyLocalMachine,
+     QZ_CV "Installer\\UserData\\S-1-5-18\\Components\\2C9E5B1F0A3D4E6F8A7B9C0D1E2F3A4B", QZ_PACKED,
+     "C:\\Program Files\\The Quazium\\quazapp.exe", true},
+    {kHkeyLocalMachine,
+     QZ_CV "Installer\\UserData\\S-1-5-18\\Components\\2C9E5B1F0A3D4E6F8A7B9C0D1E2F3A4B",
+     QZ_OTHER_PACKED, "C:\\Program Files\\Other Tool\\other.exe", false},
+    {kHkeyLocalMachine,
+     QZ_CV "Installer\\UserData\\S-1-5-18\\Components\\7D1A0C3E5F2B4A6987C8D9E0F1A2B3C4", QZ_PACKED,
+     "C:\\Program Files\\The Quazium\\Data\\", true},
+    {kHkeyLocalMachine,
+     QZ_CV "Installer\\UserData\\S-1-5-18\\Products\\" QZ_PACKED "\\InstallProperties",
+     "LocalPackage", "<W>\\Installer\\5a1b.msi", true},
+    {kHkeyLocalMachine,
+     QZ_CV "Installer\\UserData\\S-1-5-18\\Products\\" QZ_OTHER_PACKED "\\InstallProperties",
+     "LocalPackage", "<W>\\Installer\\7c2d.msi", false},
+    {kHkeyLocalMachine, QZ_CV "Uninstall\\The Quazium V5", "InstallLocation",
+     "C:\\Program Files\\The Quazium\\", true},
+    {kHkeyLocalMachine, QZ_CV "Uninstall\\{C0DE0045-0003-4000-8000-000000000003}", "DisplayName",
+     "The Quazium Onyx Edition", true},
+    {kHkeyLocalMachine, QZ_CV "Uninstall\\{C0DE0045-0003-4000-8000-000000000003}", "LocalPackage",
+     "<W>\\Installer\\5a1b.msi", true},
+    {kHkeyLocalMachine, QZ_CV "Uninstall\\{A1B2C3D4-1111-2222-3333-444455556666}", "DisplayName",
+     "Other Tool", false},
+    {kHkeyLocalMachine, QZ_CV "Uninstall\\{A1B2C3D4-1111-2222-3333-444455556666}", "LocalPackage",
+     "<W>\\Installer\\7c2d.msi", false},
+    {kHkeyLocalMachine, QZ_CLASSES ".qzp", "", "Quazapp.Document", true},
+    {kHkeyLocalMachine, QZ_CLASSES "Applications\\Quazapp.exe\\shell\\open\\command", "",
+     "\"C:\\Program Files\\The Quazium\\quazapp.exe\" \"%1\"", true},
+    {kHkeyLocalMachine, QZ_CLASSES "Applications\\other.exe", "FriendlyAppName", "Other Tool", false},
+    {kHkeyLocalMachine, QZ_CLASSES "Installer\\Features\\" QZ_PACKED, "Complete", "", true},
+    {kHkeyLocalMachine, QZ_CLASSES "Installer\\Features\\" QZ_OTHER_PACKED, "Complete", "", false},
+    {kHkeyLocalMachine, QZ_CLASSES "Installer\\Products\\" QZ_PACKED, "ProductName",
+     "The Quazium Onyx Edition", true},
+    {kHkeyLocalMachine, QZ_CLASSES "Installer\\Products\\" QZ_OTHER_PACKED, "ProductName",
+     "Other Tool", false},
+    {kHkeyLocalMachine, QZ_CLASSES "Installer\\UpgradeCodes\\9F8E7D6C5B4A39281706F5E4D3C2B1A0",
+     QZ_PACKED, "", true},
+    {kHkeyLocalMachine, QZ_CLASSES "Installer\\UpgradeCodes\\0A1B2C3D4E5F60718293A4B5C6D7E8F9",
+     QZ_OTHER_PACKED, "", false},
+    {kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium\\5", "package", "5a1b.msi", true},
+    {kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium\\5", "productcode",
+     "{C0DE0045-0003-4000-8000-000000000003}", true},
+    {kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium\\5", "version", "4.5", true},
+    {kHkeyLocalMachine, "Software\\Brindlewick\\Other Tool", "version", "2.0", false},
+    {kHkeyCurrentUser, "AppEvents\\Schemes\\Apps\\Quazapp\\Open\\.Current", "", "open.wav", true},
+    {kHkeyCurrentUser, "AppEvents\\Schemes\\Apps\\.Default\\Open\\.Current", "", "open.wav",
+     false},
+    {kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium\\5\\Wizard", "Style", "Classic", true},
+    {kHkeyCurrentUser, "Software\\Brindlewick\\Other Tool", "Style", "Modern", false},
+};
+
+struct File {
+  const char* path;  // "<W>" stands for the Windows folder
+  bool ours;
+};
+
+inline const File kFiles[] = {
+    {"C:\\Program Files\\The Quazium\\quazapp.exe", true},
+    {"C:\\Program Files\\The Quazium\\Data\\sample.qzp", true},
+    {"<W>\\Installer\\5a1b.msi", true},
+    {"<W>\\Installer\\{C0DE0045-0003-4000-8000-000000000003}\\quazapp.ico", true},
+    {"<W>\\Installer\\7c2d.msi", false},
+    {"C:\\Program Files\\Other Tool\\other.exe", false},
+};
+
+// The text with every "<W>" replaced by the Windows folder.
+inline std::string WithWindowsFolder(const char* text, const std::string& windowsFolder) {
+  std::string result(text);
+  for (std::string::size_type at = result.find("<W>"); at != std::string::npos;
+       at = result.find("<W>", at + windowsFolder.size())) {
+    result.replace(at, 3, windowsFolder);
+  }
+  return result;
+}
+
+// Writes the registry part of the installation through g_platform.
+inline void WriteInstallationRegistry(const std::string& windowsFolder) {
+  for (const Value& value : kValues) {
+    RegKey key = 0;
+    if (g_platform->RegCreateKeyExA(value.root, value.key, kKeyAllAccess, &key) != 0) continue;
+    if (value.data == nullptr) {
+      const std::uint8_t bytes[] = {0x51, 0x5A, 0x00, 0x01};
+      g_platform->RegSetValueExA(key, value.name, kRegBinary, bytes, sizeof bytes);
+    } else {
+      const std::string data = WithWindowsFolder(value.data, windowsFolder);
+      g_platform->RegSetValueExA(key, value.name, kRegSz,
+                                 reinterpret_cast<const std::uint8_t*>(data.c_str()),
+                                 static_cast<std::uint32_t>(data.size() + 1));
+    }
+    g_platform->RegCloseKey(key);
+  }
+}
+
+// The text of a table value: root name, key path, value name.
+inline std::string ValueText(const Value& value) {
+  const char* rootName = value.root == kHkeyCurrentUser ? "HKCU\\" : "HKLM\\";
+  return std::string(rootName) + value.key + "\\" + value.name;
+}
+
+// The texts of the table's values that exist now, read through g_platform, in table order.
+inline std::vector<std::string> TableValuesPresent() {
+  std::vector<std::string> present;
+  for (const Value& value : kValues) {
+    RegKey key = 0;
+    if (g_platform->RegOpenKeyExA(value.root, value.key, 0, kKeyRead, &key) != 0) continue;
+    if (g_platform->RegQueryValueExA(key, value.name, nullptr, nullptr, nullptr) == 0) {
+      present.push_back(ValueText(value));
+    }
+    g_platform->RegCloseKey(key);
+  }
+  return present;
+}
+
+// The texts of the table's values that keep passes true, in table order.
+template <typename Keep>
+std::vector<std::string> TableValuesWhere(Keep keep) {
+  std::vector<std::string> texts;
+  for (const Value& value : kValues) {
+    if (keep(value)) texts.push_back(ValueText(value));
+  }
+  return texts;
+}
+
+}  // namespace plan_installation
