@@ -32,15 +32,18 @@ TEST(Stage1UninstallEntries, RemovesTheFolderTheEntryNamesWhateverItsTrailingBac
   struct Case {
     const char* location;  // nullptr: no InstallLocation value
     std::vector<std::string> lines;
+    bool folderGone;
   };
   const std::string entryLine = "Removed registry key " HKLM UNINSTALL "\\The Quazium";
   const std::string folderLine = "Removed folder C:\\Program Files\\The Quazium";
   const Case cases[] = {
-      {"C:\\Program Files\\The Quazium\\", {entryLine, folderLine}},
-      {"C:\\Program Files\\The Quazium", {entryLine, folderLine}},
-      {"C:\\Program Files\\The Quazium\\\\", {entryLine, folderLine}},
-      {"", {entryLine}},
-      {nullptr, {entryLine}},
+      {"C:\\Program Files\\The Quazium\\", {entryLine, folderLine}, true},
+      {"C:\\Program Files\\The Quazium", {entryLine, folderLine}, true},
+      {"C:\\Program Files\\The Quazium\\\\", {entryLine, folderLine}, true},
+      {"", {entryLine}, false},
+      {nullptr, {entryLine}, false},
+      // A drive keeps its backslash, and the folder removal refuses it.
+      {"C:\\", {entryLine, "Unable to remove folder C:\\ (protected folder)"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location ? c.location : "(no value)");
@@ -53,7 +56,7 @@ TEST(Stage1UninstallEntries, RemovesTheFolderTheEntryNamesWhateverItsTrailingBac
     fixture.platform.AddFile("C:\\Program Files\\The Quazium\\quazapp.exe");
     RunStage1UninstallEntries();
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(fixture.platform.PathExists("C:\\Program Files\\The Quazium"), c.lines.size() == 1);
+    EXPECT_EQ(fixture.platform.PathExists("C:\\Program Files\\The Quazium"), !c.folderGone);
   }
 }
 
@@ -146,7 +149,7 @@ TEST(Stage3InstallerRegistrations, HandlesBuiltInThenLearnedRowsAndNeverTheWhole
   EXPECT_FALSE(g_handledFiles.Contains("C:\\Windows\\Installer\\other.msi"));
 }
 
-// HKLM\...\Installer\Folders   C:\Stays\   C:\Registered\   C:\Plain   C:\Deeper\Sub\
+// HKLM\...\Installer\Folders, values: C:\Stays\   C:\Registered\   C:\Plain   C:\Deeper\Sub\ (sic)
 TEST(Stage6FolderRegistrations, TriesEveryHandledFolderWithAndWithoutTrailingBackslash) {
   StageFixture fixture;
   fixture.platform.SetString(kHkeyLocalMachine, FOLDERS, "C:\\Stays\\", "");

@@ -81,7 +81,7 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
 //   FirstRowCode             "{<first code>}"       data names the first row
 //   OnyxData                 "<Onyx packed>"        another row: data is not tried for it
 //   Expand (REG_EXPAND_SZ), Multi (REG_MULTI_SZ)  "<first packed>"
-//   lower-case packed name   ""                   names are compared as given
+//   Cache <Onyx packed, lower case>  ""           names are compared as given
 //   Count (REG_DWORD)
 //   {<Onyx code>}\Sub        Keep                 subkey named by a code: goes whole
 //   Plain                    <Onyx packed>, Keep  walked into: only the product value goes
@@ -95,7 +95,7 @@ TEST(RemoveKeyPreserving, RemovesOnlyWhatNamesAKnownCode) {
   fixture.platform.SetString(kHkeyLocalMachine, mixed, "OnyxData", ONYX_PACKED);
   fixture.platform.SetString(kHkeyLocalMachine, mixed, "Expand", FIRST_PACKED, kRegExpandSz);
   fixture.platform.SetString(kHkeyLocalMachine, mixed, "Multi", FIRST_PACKED, kRegMultiSz);
-  fixture.platform.SetString(kHkeyLocalMachine, mixed, "5400ed0c300000040800000000000030", "");
+  fixture.platform.SetString(kHkeyLocalMachine, mixed, "Cache 5400ed0c300000040800000000000030", "");
   fixture.platform.SetDword(kHkeyLocalMachine, mixed, "Count", 3);
   fixture.platform.SetString(kHkeyLocalMachine, mixed + "\\{" ONYX_CODE "}\\Sub", "Keep", "1");
   fixture.platform.SetString(kHkeyLocalMachine, mixed + "\\Plain", ONYX_PACKED, "");
@@ -114,7 +114,7 @@ TEST(RemoveKeyPreserving, RemovesOnlyWhatNamesAKnownCode) {
             }));
   EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, mixed),
             (std::vector<std::string>{"Other", "OnyxData", "Expand", "Multi",
-                                      "5400ed0c300000040800000000000030", "Count"}));
+                                      "Cache 5400ed0c300000040800000000000030", "Count"}));
   EXPECT_EQ(fixture.platform.SubkeyNames(kHkeyLocalMachine, mixed),
             std::vector<std::string>{"Plain"});
   EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, mixed + "\\Plain"),
