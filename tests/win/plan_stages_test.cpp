@@ -1,0 +1,166 @@
+// The plan's stages over the small installation of plan_installation.h written into the real
+// registry and file system of the Wine prefix the test runs in: a search pass changes nothing, a
+// complete removal takes exactly the product's traces, and a search after it finds nothing more.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "discovery/known_products.h"
+#include "engine/pass_state.h"
+#include "engine/read_registry_path.h"
+#include "plan/stages.h"
+#include "platform/win_platform.h"
+#include "tests/native/plan_installation.h"
+
+namespace {
+
+namespace pi = plan_installation;
+
+class CLineRecorder : public IPassUi {
+ public:
+  void YieldToUi() override {}
+  void AppendResult(const std::string& text) override { lines.push_back(text); }
+  RemovalOptions Options() override { return options; }
+
+  RemovalOptions options;
+  std::vector<std::string> lines;
+};
+
+// Creates every missing folder of path's parent, then the file itself.
+void CreateFileWithFolders(const std::string& path) {
+  for (std::string::size_type at = path.find('\\', 3); at != std::string::npos;
+       at = path.find('\\', at + 1)) {
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fputs("QZ", file);
+  std::fclose(file);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+HKEY RootHandle(RegKey root) {
+  return root == kHkeyCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
+class WinPlanPass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedPlatform_ = g_platform;
+    savedUi_ = g_ui;
+    savedFacts_ = g_startupFacts;
+    g_platform = &platform_;
+    g_ui = &ui_;
+    windowsFolder_ = ReadRegistryPath(kHkeyLocalMachine,
+                                      "Software\\Microsoft\\Windows NT\\CurrentVersion",
+                                      "SystemRoot");
+    ASSERT_FALSE(windowsFolder_.empty());
+    g_startupFacts.systemRootFolder = windowsFolder_;
+    pi::WriteInstallationRegistry(windowsFolder_);
+    for (const pi::File& file : pi::kFiles) {
+      CreateFileWithFolders(pi::WithWindowsFolder(file.path, windowsFolder_));
+    }
+    ui_.options.removalType = 1;
+    ui_.options.whatToRemove = 1;
+  }
+
+  void TearDown() override {
+    // What the pass left: the other program's keys and files, and the maker's keys.
+    for (const pi::Value& value : pi::kValues) RegDeleteTreeA(RootHandle(value.root), value.key);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Brindlewick");
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Brindlewick");
+    for (const pi::File& file : pi::kFiles) {
+      DeleteFileA(pi::WithWindowsFolder(file.path, windowsFolder_).c_str());
+    }
+    RemoveDirectoryA("C:\\Program Files\\Other Tool");
+    g_platform = savedPlatform_;
+    g_ui = savedUi_;
+    g_startupFacts = savedFacts_;
+  }
+
+  // One pass of the plan's stages, as the pass loop starts and runs it.
+  void RunPass(int reallyRemove) {
+    ResetPassState();
+    ui_.lines.clear();
+    ui_.options.reallyRemove = reallyRemove;
+    BuildKnownProductTable();
+    RunStage1UninstallEntries();
+    RunStage3InstallerRegistrations();
+    RunStage4SharedInstallerTrees();
+    RunStage6FolderRegistrations();
+    RunStage7ProgramListCache();
+    RunStage8Settings();
+  }
+
+  std::vector<std::string> FilesPresent(bool ours) {
+    std::vector<std::string> present;
+    for (const pi::File& file : pi::kFiles) {
+      const std::string path = pi::WithWindowsFolder(file.path, windowsFolder_);
+      if (file.ours == ours && Exists(path)) present.push_back(path);
+    }
+    return present;
+  }
+
+  bool HasLine(const std::string& line) {
+    for (const std::string& l : ui_.lines) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+
+  CWin32Platform platform_;
+  CLineRecorder ui_;
+  std::string windowsFolder_;
+  IPlatform* savedPlatform_ = nullptr;
+  IPassUi* savedUi_ = nullptr;
+  StartupFacts savedFacts_;
+};
+
+#define CV "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+#define PACKED "5400ED0C300000040800000000000030"
+
+TEST_F(WinPlanPass, SearchThenCompleteRemovalThenNothingLeftToFind) {
+  const auto all = [](const pi::Value&) { return true; };
+  const auto others = [](const pi::Value& value) { return !value.ours; };
+
+  RunPass(0);
+  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_TRUE(HasLine("Registry key " CV "Uninstall\\The Quazium V5"));
+  EXPECT_TRUE(HasLine("Folder C:\\Program Files\\The Quazium\\Data"));
+  EXPECT_TRUE(HasLine("Registry key HKEY_CLASSES_ROOT\\Installer\\Products\\" PACKED));
+  EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(all));
+  EXPECT_EQ(FilesPresent(true).size(), 4u);
+
+  RunPass(1);
+  for (const std::string& line : ui_.lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.rfind("Removed ", 0), 0u);
+  }
+  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_TRUE(HasLine("Removed folder " + windowsFolder_ +
+                      "\\Installer\\{C0DE0045-0003-4000-8000-000000000003}"));
+  EXPECT_TRUE(HasLine("Removed registry key " CV
+                      "Installer\\UserData\\S-1-5-18\\Components\\7D1A0C3E5F2B4A6987C8D9E0F1A2B3C4"));
+  EXPECT_TRUE(HasLine("Removed registry value " CV
+                      "Installer\\Folders\\C:\\Program Files\\The Quazium\\Data\\"));
+  EXPECT_TRUE(HasLine("Removed registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium"));
+  EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(others));
+  EXPECT_EQ(FilesPresent(true), std::vector<std::string>{});
+  EXPECT_EQ(FilesPresent(false).size(), 2u);
+  EXPECT_FALSE(Exists("C:\\Program Files\\The Quazium"));
+
+  HKEY maker = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Brindlewick", 0, KEY_READ, &maker),
+            ERROR_SUCCESS);
+  if (maker) RegCloseKey(maker);
+
+  RunPass(0);
+  EXPECT_EQ(ui_.lines, std::vector<std::string>{});
+}
+
+}  // namespace
