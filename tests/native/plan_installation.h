@@ -3,9 +3,8 @@
 //
 // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion
 //   App Management\ARPCache\The Quazium V4                      SlowInfoCache (binary)
-//   Installer\Folders                                           C:\Program Files\The Quazium\
-//                                                               C:\Program Files\The Quazium\Data\
-//                                                               C:\Program Files\Other Tool\
+//   Installer\Folders           values named C:\Program Files\The Quazium\ (with the backslash),
+//                               C:\Program Files\The Quazium\Data\ and C:\Program Files\Other Tool\ too
 //   Installer\UpgradeCodes\<upgrade code>                       <packed code> = ""
 //   Installer\UpgradeCodes\<other upgrade code>                 <other packed code> = ""
 //   Installer\UserData\S-1-5-18\Components\<component 1>        <packed code>, <other packed code>
