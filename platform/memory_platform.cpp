@@ -860,9 +860,8 @@ std::uint32_t CMemoryPlatform::ExpandEnvironmentStringsA(const std::string& src,
       out += it->second;
       i = close + 1;
     } else {
-      // Unknown: kept as written; its closing '%' may open the next reference.
-      out += src.substr(open, close - open);
-      i = close;
+      out += src.substr(open, close - open + 1);  // unknown: kept as written, both '%' too
+      i = close + 1;
     }
   }
   const auto needed = static_cast<std::uint32_t>(out.size() + 1);
@@ -903,7 +902,7 @@ int CMemoryPlatform::CrtRmdir(const std::string& path) {
   std::shared_ptr<State::Node> node = state_->Lookup(path, false);
   if (!node) return kEnoent;
   if (!node->isFolder) return kEinval;
-  if (!node->parent) return kEacces;  // a drive's root
+  if (!node->parent) return node->children.empty() ? kEacces : kEnotempty;  // a drive's root
   if (!node->isLink && !node->children.empty()) return kEnotempty;
   State::RemoveChild(node->parent, node.get());
   return 0;
@@ -920,7 +919,7 @@ int CMemoryPlatform::CrtRename(const std::string& from, const std::string& to) {
   std::shared_ptr<State::Node> existing = State::Child(folder.get(), leaf);
   if (existing && existing != node) return kEexist;
   for (const State::Node* up = folder.get(); up; up = up->parent)
-    if (up == node.get()) return kEacces;  // a folder into itself
+    if (up == node.get()) return kEinval;  // a folder into itself
   State::RemoveChild(node->parent, node.get());
   node->name = leaf;
   node->parent = folder.get();

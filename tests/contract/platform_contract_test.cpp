@@ -394,6 +394,8 @@ TEST_F(PlatformContract, ExpandEnvironmentStrings) {
   } cases[] = {
       {"%SystemRoot%\\Installer", "C:\\windows\\Installer"},
       {"%QZ_CONTRACT_UNSET%\\x", "%QZ_CONTRACT_UNSET%\\x"},
+      {"%QZ_CONTRACT_UNSET%SystemRoot%", "%QZ_CONTRACT_UNSET%SystemRoot%"},
+      {"%QZ_CONTRACT_UNSET%%SystemRoot%", "%QZ_CONTRACT_UNSET%C:\\windows"},
       {"no references", "no references"},
   };
   for (const Case& c : cases) {
@@ -563,6 +565,14 @@ TEST_F(PlatformContract, FileHeldOpenElsewhereCannotBeRemovedOrRenamed) {
   EXPECT_EQ(p->CrtRemove(Folder("held.txt")), kEacces);
   EXPECT_EQ(p->CrtRename(Folder("held.txt"), Folder("moved.txt")), kEacces);
   EXPECT_EQ(p->CrtAccess(Folder("held.txt"), 0), 0);
+
+  // The tool's own open stream holds a file the same way.
+  world_->MakeFile(Folder("log.txt"), "x");
+  CFileStream stream;
+  ASSERT_EQ(p->CrtFopen(Folder("log.txt"), "rb", stream.Put()), 0);
+  EXPECT_EQ(p->CrtRemove(Folder("log.txt")), kEacces);
+  stream.Reset();
+  EXPECT_EQ(p->CrtRemove(Folder("log.txt")), 0);
 }
 
 TEST_F(PlatformContract, RenameTheLogToItsBackup) {
@@ -575,6 +585,10 @@ TEST_F(PlatformContract, RenameTheLogToItsBackup) {
   EXPECT_EQ(ReadAll(Folder("QZRemove.bak")), "new");
   EXPECT_EQ(p->CrtAccess(Folder("QZRemove.txt"), 0), kEnoent);
   EXPECT_EQ(p->CrtRename(Folder("missing"), Folder("other")), kEnoent);
+  world_->MakeFolder(Folder("Outer\\Inner"));
+  EXPECT_EQ(p->CrtRename(Folder("Outer"), Folder("Outer\\Inner\\Outer")), kEinval);
+  FileStream folderStream = 0;
+  EXPECT_EQ(p->CrtFopen(Folder("Outer"), "rb", &folderStream), kEacces);
 }
 
 }  // namespace

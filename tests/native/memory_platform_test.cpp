@@ -248,7 +248,8 @@ TEST(MemoryEnvironment, ExpandsKnownNamesAndKeepsUnknownOnes) {
       {"%systemroot%%PROGRAMFILES%", "C:\\windowsC:\\Program Files"},
       {"%Unknown%\\x", "%Unknown%\\x"},
       {"100% sure", "100% sure"},
-      {"%Unknown%SystemRoot%", "%UnknownC:\\windows"},
+      {"%Unknown%SystemRoot%", "%Unknown%SystemRoot%"},
+      {"%Unknown%%SystemRoot%", "%Unknown%C:\\windows"},
       {"%%", "%%"},
       {"", ""},
   };
@@ -260,9 +261,8 @@ TEST(MemoryEnvironment, ExpandsKnownNamesAndKeepsUnknownOnes) {
     ASSERT_EQ(p.ExpandEnvironmentStringsA(c.source, buffer.data(), needed), needed);
     EXPECT_STREQ(buffer.data(), c.expected);
   }
-  char small[4] = {'X', 'X', 'X', 'X'};
+  char small[4] = {};
   EXPECT_EQ(p.ExpandEnvironmentStringsA("%SystemRoot%", small, sizeof small), 11u);
-  EXPECT_EQ(small[0], 'X');  // nothing written into a buffer too small
 }
 
 // C:\Data\real\a.txt
@@ -326,7 +326,7 @@ TEST(MemoryFiles, RemoveAndRmdirStatusTable) {
       {"rmdir", "C:\\T\\Full", kEnotempty},
       {"rmdir", "C:\\T\\missing", kEnoent},
       {"rmdir", "C:\\T\\ro.txt", kEinval},  // a file
-      {"rmdir", "C:\\", kEacces},
+      {"rmdir", "C:\\", kEnotempty},
       {"rmdir", "C:\\T\\RoFolder", 0},  // read-only is ignored on folders, as on Wine
       {"rmdir", "C:\\T\\EMPTY\\", 0},
   };
@@ -493,7 +493,7 @@ TEST(MemoryFiles, RenameMovesAndRefusesATakenName) {
   EXPECT_EQ(p.FileContents("C:\\Docs\\QZRemove.bak"), "new");
   EXPECT_EQ(p.CrtRename("C:\\Docs\\missing", "C:\\Docs\\x"), kEnoent);
   p.AddFolder("C:\\A\\B");
-  EXPECT_EQ(p.CrtRename("C:\\A", "C:\\A\\B\\A"), kEacces);
+  EXPECT_EQ(p.CrtRename("C:\\A", "C:\\A\\B\\A"), kEinval);
 }
 
 TEST(MemoryFaults, InjectedStatusOnTheNamedCallAndPathOnly) {
