@@ -579,7 +579,8 @@ int main(int argc, char** argv) {
     ExpectBox(checks, second, "Run removal again?", IDYES, "repeat question");
     ExpectBox(checks, second, kConfirm, IDYES, "confirmation");
     PauseWhenUnderWay(checks, second, true);
-    PostMessageA(second.window, WM_CLOSE, 0, 0);
+    checks.Check(IsWindowEnabled(second.Item(IDCANCEL)) != 0, "Close enabled while paused");
+    PostClick(second.Item(IDCANCEL));
     ExpectBox(checks, second, kCloseQuestion, IDNO, "close question, No");
     checks.Check(WaitForSingleObject(second.process.hProcess, 0) == WAIT_TIMEOUT,
                  "No keeps the tool running");
@@ -587,7 +588,7 @@ int main(int argc, char** argv) {
     PostMessageA(second.window, WM_CLOSE, 0, 0);
     ExpectBox(checks, second, kCloseQuestion, IDYES, "close question, Yes");
   } else {
-    PostMessageA(second.window, WM_CLOSE, 0, 0);
+    PostClick(second.Item(IDCANCEL));  // the Close button while waiting
   }
   checks.Equal(WaitExitCode(second), 1, "exit code of the second run");
 
