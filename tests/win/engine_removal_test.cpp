@@ -1,0 +1,389 @@
+// The removal engine against the real registry and file system (run under Wine): key trees,
+// values, folders with read-only and busy files, refused system folders and links.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/pass_state.h"
+#include "engine/removal.h"
+#include "platform/win_platform.h"
+#include "tests/native/recording_ui.h"
+
+namespace {
+
+bool KeyExists(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+void MakeKey(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) == ERROR_SUCCESS)
+    RegCloseKey(key);
+}
+
+void SetString(HKEY root, const std::string& path, const std::string& name,
+               const std::string& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
+}
+
+bool ValueExists(HKEY root, const std::string& path, const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                     ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+bool PathExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void MakeFolders(const std::string& path) {
+  for (std::size_t cut = path.find('\\', 3);; cut = path.find('\\', cut + 1)) {
+    CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
+    if (cut == std::string::npos) break;
+  }
+}
+
+void MakeFile(const std::string& path) {
+  MakeFolders(path.substr(0, path.rfind('\\')));
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, "data", 4, &written, nullptr);
+  CloseHandle(file);
+}
+
+// Removes a scratch tree without following links (a link is removed as itself).
+void DeleteScratchTree(const std::string& folder) {
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          DeleteScratchTree(path);
+        else
+          DeleteFileA(path.c_str());
+      } while (FindNextFileA(find, &data));
+      FindClose(find);
+    }
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+std::string TempFolder() {
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof temp, temp);
+  std::string folder = temp;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+std::string Environment(const char* name) {
+  char value[MAX_PATH + 1] = {};
+  const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  return length > 0 && length < sizeof value ? std::string(value) : std::string();
+}
+
+// The real platform and a recording window, a scratch key below HKEY_CURRENT_USER, a scratch
+// class below HKEY_CLASSES_ROOT and a scratch folder below the temp folder; all removed again.
+class EngineOnWindows : public ::testing::Test {
+ protected:
+  EngineOnWindows() {
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    scratchParent = "Software\\QZEngineTest";
+    scratchKey = scratchParent + "\\" + tag;
+    scratchClass = ".qzenginetest" + tag;
+    scratchFolder = TempFolder() + "\\qzengine-" + tag;
+    savedPlatform = g_platform;
+    savedUi = g_ui;
+    savedFacts = g_startupFacts;
+    g_platform = &platform;
+    g_ui = &ui;
+    ResetPassState();
+    ui.options.removalType = 1;
+    ui.options.whatToRemove = 1;
+    ui.options.reallyRemove = 1;
+    MakeKey(HKEY_CURRENT_USER, scratchKey);
+    DeleteScratchTree(scratchFolder);
+    MakeFolders(scratchFolder);
+  }
+  ~EngineOnWindows() override {
+    RegDeleteTreeA(HKEY_CURRENT_USER, scratchKey.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, scratchKey.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, scratchParent.c_str());
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    DeleteScratchTree(scratchFolder);
+    g_platform = savedPlatform;
+    g_ui = savedUi;
+    g_startupFacts = savedFacts;
+  }
+
+  CWin32Platform platform;
+  CRecordingUi ui;
+  std::string scratchParent;
+  std::string scratchKey;
+  std::string scratchClass;
+  std::string scratchFolder;
+  IPlatform* savedPlatform = nullptr;
+  IPassUi* savedUi = nullptr;
+  StartupFacts savedFacts;
+};
+
+TEST_F(EngineOnWindows, KeyTreeTwoLevelsDeepGoesChildrenFirst) {
+  // <scratch>\Product
+  //   Alpha
+  //     Deep   (value Data)
+  //   Beta
+  const std::string product = scratchKey + "\\Product";
+  const std::string text = "HKEY_CURRENT_USER\\" + product;
+  struct Case {
+    int reallyRemove;
+    std::string prefix;
+    bool stays;
+  } cases[] = {{0, "Registry key ", true}, {1, "Removed registry key ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    ResetPassState();
+    ui.lines.clear();
+    SetString(HKEY_CURRENT_USER, product + "\\Alpha\\Deep", "Data", "1");
+    MakeKey(HKEY_CURRENT_USER, product + "\\Beta");
+    ui.options.reallyRemove = c.reallyRemove;
+
+    RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", false);
+
+    const std::vector<std::string> expected = {
+        c.prefix + text + "\\Alpha\\Deep", c.prefix + text + "\\Alpha", c.prefix + text + "\\Beta",
+        c.prefix + text};
+    EXPECT_EQ(ui.lines, expected);
+    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, product + "\\Alpha\\Deep"), c.stays);
+    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, product), c.stays);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, scratchKey));
+  }
+}
+
+TEST_F(EngineOnWindows, KeyDirectlyUnderTheClassesRootIsRemovedWhole) {
+  // HKEY_CLASSES_ROOT\<scratch class>\shell\open: the subkeys' parent path starts with a
+  // backslash, which the real registry refuses below HKEY_LOCAL_MACHINE.
+  MakeKey(HKEY_CLASSES_ROOT, scratchClass + "\\shell\\open");
+
+  RemoveRegistryKeyTree(kHkeyClassesRoot, "", scratchClass, false);
+
+  const std::string text = "HKEY_CLASSES_ROOT\\" + scratchClass;
+  const std::vector<std::string> expected = {"Removed registry key " + text + "\\shell\\open",
+                                             "Removed registry key " + text + "\\shell",
+                                             "Removed registry key " + text};
+  EXPECT_EQ(ui.lines, expected);
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, scratchClass));
+}
+
+TEST_F(EngineOnWindows, ValueIsReportedThenRemovedAndItsKeyStays) {
+  SetString(HKEY_CURRENT_USER, scratchKey, "C:\\Apps\\The Quazium\\", "");
+  SetString(HKEY_CURRENT_USER, scratchKey, "Other", "");
+  const std::string text = "HKEY_CURRENT_USER\\" + scratchKey + "\\C:\\Apps\\The Quazium\\";
+
+  ui.options.reallyRemove = 0;
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\", false);
+  EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, scratchKey, "C:\\Apps\\The Quazium\\"));
+  ResetPassState();
+  ui.options.reallyRemove = 1;
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\", false);
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "Missing", false);
+
+  const std::vector<std::string> expected = {"Registry value " + text,
+                                             "Removed registry value " + text};
+  EXPECT_EQ(ui.lines, expected);
+  EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, scratchKey, "C:\\Apps\\The Quazium\\"));
+  EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, scratchKey, "Other"));
+}
+
+TEST_F(EngineOnWindows, ReadOnlyFileGoesWithItsFolderWithoutALineOfItsOwn) {
+  // <scratch>\App\readme.txt (read-only), <scratch>\App\Data\a.dat
+  const std::string app = scratchFolder + "\\App";
+  MakeFile(app + "\\readme.txt");
+  MakeFile(app + "\\Data\\a.dat");
+  SetFileAttributesA((app + "\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  RemoveFolderTree(app, true);
+
+  const std::vector<std::string> expected = {"Removed folder " + app + "\\Data",
+                                             "Removed folder " + app};
+  EXPECT_EQ(ui.lines, expected);
+  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_FALSE(PathExists(app));
+}
+
+TEST_F(EngineOnWindows, FileHeldOpenKeepsItsFolder) {
+  const std::string app = scratchFolder + "\\App";
+  const std::string exe = app + "\\Quazapp.exe";
+  MakeFile(exe);
+  HANDLE held = CreateFileA(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  RemoveFolderTree(app, true);
+  CloseHandle(held);
+
+  const std::vector<std::string> expected = {"Unable to remove file " + exe + " (errno 13)",
+                                             "Unable to remove folder " + app + " (errno 41)"};
+  EXPECT_EQ(ui.lines, expected);
+  EXPECT_EQ(g_failedCount, 2);
+  EXPECT_TRUE(PathExists(exe));
+}
+
+TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
+  // Asked in search mode: a walk that was not refused would only report, never remove.
+  ui.options.reallyRemove = 0;
+  g_startupFacts.systemRootFolder = Environment("SystemRoot");
+  const std::string systemRoot = Environment("SystemRoot");
+  const std::string programFiles = Environment("ProgramFiles");
+  const std::string profile = Environment("USERPROFILE");
+  ASSERT_FALSE(systemRoot.empty());
+  ASSERT_FALSE(programFiles.empty());
+  ASSERT_FALSE(profile.empty());
+  const std::vector<std::string> requests = {
+      "C:\\", "C:", systemRoot, programFiles, profile, profile.substr(0, profile.rfind('\\')),
+      programFiles + "\\Common Files\\..",
+  };
+  std::vector<std::string> expected;
+  for (const std::string& request : requests) {
+    RemoveFolderTree(request, true);
+    expected.push_back("Unable to open folder " + request + " (protected folder)");
+  }
+  EXPECT_EQ(ui.lines, expected);
+  EXPECT_EQ(g_failedCount, static_cast<int>(requests.size()));
+  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+
+  // The installer's cache folder of a product lies inside the Windows folder and is removed.
+  const std::string cache = systemRoot + "\\Installer\\{QZENGINE-TEST-" +
+                            std::to_string(GetCurrentProcessId()) + "}";
+  MakeFile(cache + "\\package.msi");
+  ui.lines.clear();
+  ui.options.reallyRemove = 1;
+  RemoveFolderTree(cache, false);
+  EXPECT_EQ(ui.lines, std::vector<std::string>{"Removed folder " + cache});
+  EXPECT_FALSE(PathExists(cache));
+  DeleteScratchTree(cache);
+}
+
+bool IsLinkFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RunningUnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The host's path of a Windows path under Wine, or the empty text.
+std::string UnixPath(const std::string& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return {};
+  const std::wstring wide(path.begin(), path.end());
+  char* name = unixName(wide.c_str());
+  if (name == nullptr) return {};
+  const std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Starts one of the host's programs under Wine (Z: is the host's root), then waits until done()
+// holds, for at most ten seconds: Wine does not let a Windows program wait for a host process.
+template <typename Done>
+bool RunHostProgram(const char* program, std::string commandLine, Done done) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int tries = 0; tries < 200 && !done(); ++tries) Sleep(50);
+  return done();
+}
+
+// Makes link a directory link to target. Windows makes one with CreateSymbolicLinkA (given the
+// privilege); Wine 8 only pretends to, but shows a host symbolic link to a folder as a
+// reparse-point folder, so there the link is made with the host's ln.
+bool MakeFolderLink(const std::string& link, const std::string& target) {
+  CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+  if (IsLinkFolder(link)) return true;
+  const std::string unixTarget = UnixPath(target);
+  const std::string unixLink = UnixPath(link);
+  if (unixTarget.empty() || unixLink.empty()) return false;
+  return RunHostProgram("Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\"",
+                        [&] { return IsLinkFolder(link); });
+}
+
+// Removes a link made by MakeFolderLink, never its target.
+void RemoveFolderLink(const std::string& link) {
+  if (!IsLinkFolder(link)) return;
+  const std::string unixLink = UnixPath(link);
+  if (!unixLink.empty()) {
+    RunHostProgram("Z:\\bin\\rm", "rm \"" + unixLink + "\"", [&] { return !PathExists(link); });
+  } else {
+    RemoveDirectoryA(link.c_str());
+  }
+}
+
+TEST_F(EngineOnWindows, LinkInsideATreeIsNotFollowed) {
+  // <scratch>\App\Quazapp.exe, <scratch>\App\Shared -> <scratch>\Target
+  // <scratch>\Target\keep.txt, <scratch>\Target\Sub\deep.txt
+  const std::string app = scratchFolder + "\\App";
+  const std::string link = app + "\\Shared";
+  const std::string target = scratchFolder + "\\Target";
+  MakeFile(app + "\\Quazapp.exe");
+  MakeFile(target + "\\keep.txt");
+  MakeFile(target + "\\Sub\\deep.txt");
+  if (!MakeFolderLink(link, target)) GTEST_SKIP() << "no directory link can be made here";
+
+  ui.options.reallyRemove = 0;
+  RemoveFolderTree(app, true);
+  EXPECT_EQ(ui.lines, (std::vector<std::string>{"Folder " + link, "Folder " + app}));
+
+  ResetPassState();
+  ui.lines.clear();
+  ui.options.reallyRemove = 1;
+  RemoveFolderTree(app, true);
+  // Windows removes the link itself. Wine's folder removal looks through a link: it refuses
+  // one whose target holds anything (errno 41), so the tree stays with the link in it.
+  const std::vector<std::string> expected =
+      RunningUnderWine()
+          ? std::vector<std::string>{"Unable to remove folder " + link + " (errno 41)",
+                                     "Unable to remove folder " + app + " (errno 41)"}
+          : std::vector<std::string>{"Removed folder " + link, "Removed folder " + app};
+  EXPECT_EQ(ui.lines, expected);
+  EXPECT_TRUE(PathExists(target + "\\keep.txt"));
+  EXPECT_TRUE(PathExists(target + "\\Sub\\deep.txt"));
+  EXPECT_FALSE(PathExists(app + "\\Quazapp.exe"));
+  RemoveFolderLink(link);
+}
+
+}  // namespace
