@@ -54,8 +54,30 @@ std::string JoinPath(const std::vector<std::string>& parts) {
   return text;
 }
 
-// Case-blind order of names, as the registry and NTFS list them.
-bool NameLess(const std::string& a, const std::string& b) { return UpperAnsi(a) < UpperAnsi(b); }
+// Keys and folder entries are kept sorted by their upper-case names (the case-blind order in
+// which the registry and NTFS list them), so a name is found by binary search.
+template <typename T>
+typename std::vector<std::shared_ptr<T>>::const_iterator LowerBound(
+    const std::vector<std::shared_ptr<T>>& list, const std::string& upper) {
+  return std::lower_bound(list.begin(), list.end(), upper,
+                          [](const std::shared_ptr<T>& item, const std::string& name) {
+                            return item->upper < name;
+                          });
+}
+
+template <typename T>
+std::shared_ptr<T> FindByName(const std::vector<std::shared_ptr<T>>& list,
+                              const std::string& name) {
+  const std::string upper = UpperAnsi(name);
+  auto it = LowerBound(list, upper);
+  return it != list.end() && (*it)->upper == upper ? *it : nullptr;
+}
+
+template <typename T>
+void InsertByName(std::vector<std::shared_ptr<T>>& list, std::shared_ptr<T> item) {
+  auto at = LowerBound(list, item->upper);
+  list.insert(list.begin() + (at - list.cbegin()), std::move(item));
+}
 
 // True when name matches pattern: '*' any run of characters, '?' one character, case ignored.
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
@@ -104,6 +126,7 @@ struct CMemoryPlatform::State {
   };
   struct Key {
     std::string name;
+    std::string upper;  // UpperAnsi(name)
     Key* parent = nullptr;
     std::vector<std::shared_ptr<Key>> subkeys;  // case-blind name order
     std::vector<Value> values;                  // creation order
@@ -118,6 +141,7 @@ struct CMemoryPlatform::State {
 
   struct Node {
     std::string name;
+    std::string upper;  // UpperAnsi(name)
     Node* parent = nullptr;
     bool isFolder = false;
     bool readOnly = false;
@@ -166,25 +190,15 @@ struct CMemoryPlatform::State {
 
   // ---- registry ----
 
-  static Key* FindSubkey(Key* key, const std::string& name) {
-    for (const auto& sub : key->subkeys)
-      if (EqualNoCaseAnsi(sub->name, name)) return sub.get();
-    return nullptr;
-  }
   static std::shared_ptr<Key> SharedSubkey(Key* key, const std::string& name) {
-    for (const auto& sub : key->subkeys)
-      if (EqualNoCaseAnsi(sub->name, name)) return sub;
-    return nullptr;
+    return FindByName(key->subkeys, name);
   }
   static std::shared_ptr<Key> AddSubkey(Key* key, const std::string& name) {
     auto sub = std::make_shared<Key>();
     sub->name = name;
+    sub->upper = UpperAnsi(name);
     sub->parent = key;
-    auto at = std::upper_bound(key->subkeys.begin(), key->subkeys.end(), sub,
-                               [](const std::shared_ptr<Key>& a, const std::shared_ptr<Key>& b) {
-                                 return NameLess(a->name, b->name);
-                               });
-    key->subkeys.insert(at, sub);
+    InsertByName(key->subkeys, sub);
     return sub;
   }
   static Value* FindValue(Key* key, const std::string& name) {
@@ -280,21 +294,16 @@ struct CMemoryPlatform::State {
   }
 
   static std::shared_ptr<Node> Child(Node* folder, const std::string& name) {
-    for (const auto& child : folder->children)
-      if (EqualNoCaseAnsi(child->name, name)) return child;
-    return nullptr;
+    return FindByName(folder->children, name);
   }
 
   static std::shared_ptr<Node> AddChild(Node* folder, const std::string& name, bool isFolder) {
     auto node = std::make_shared<Node>();
     node->name = name;
+    node->upper = UpperAnsi(name);
     node->parent = folder;
     node->isFolder = isFolder;
-    auto at = std::upper_bound(folder->children.begin(), folder->children.end(), node,
-                               [](const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
-                                 return NameLess(a->name, b->name);
-                               });
-    folder->children.insert(at, node);
+    InsertByName(folder->children, node);
     return node;
   }
 
@@ -922,14 +931,9 @@ int CMemoryPlatform::CrtRename(const std::string& from, const std::string& to) {
     if (up == node.get()) return kEinval;  // a folder into itself
   State::RemoveChild(node->parent, node.get());
   node->name = leaf;
+  node->upper = UpperAnsi(leaf);
   node->parent = folder.get();
-  auto& kids = folder->children;
-  kids.insert(std::upper_bound(kids.begin(), kids.end(), node,
-                               [](const std::shared_ptr<State::Node>& a,
-                                  const std::shared_ptr<State::Node>& b) {
-                                 return NameLess(a->name, b->name);
-                               }),
-              node);
+  InsertByName(folder->children, node);
   return 0;
 }
 
