@@ -137,9 +137,8 @@ void RemoveKeyPreserving(RegKey root, const std::string& path, const std::string
   KeyContents contents;
   std::uint32_t maxSubKeyLen = 0;
   std::uint32_t maxValueNameLen = 0;
-  if (g_platform->RegQueryInfoKeyA(key, &contents.subkeyCount, &maxSubKeyLen,
-                                   &contents.valueCount, &maxValueNameLen,
-                                   nullptr) != kErrorSuccess) {
+  if (g_platform->RegQueryInfoKeyA(key, &contents.subkeyCount, &maxSubKeyLen, &contents.valueCount,
+                                   &maxValueNameLen, nullptr) != kErrorSuccess) {
     g_platform->RegCloseKey(key);
     return;
   }
@@ -168,7 +167,6 @@ void RemoveKeyPreserving(RegKey root, const std::string& path, const std::string
   if (g_emptyKeyParents.Contains(RegistryPathText(root, path))) {
     RemoveRegistryKeyTree(root, path, name, false);
   } else {
-    ReportItem("registry key " + RegistryPathText(root, path + "\\" + name),
-               "preserved empty key");
+    ReportItem("registry key " + RegistryPathText(root, path + "\\" + name), "preserved empty key");
   }
 }

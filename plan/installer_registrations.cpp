@@ -33,10 +33,9 @@ void RunStage3InstallerRegistrations() {
     // A code that does not pack has no installer product key; an empty key name would name the
     // whole Products tree.
     if (!row.packedProductCode.empty()) {
-      RemoveRegistrationAndPackage(
-          kInstallerProductsKey, row.packedProductCode,
-          std::string(kInstallerProductsKey) + "\\" + row.packedProductCode +
-              "\\InstallProperties");
+      RemoveRegistrationAndPackage(kInstallerProductsKey, row.packedProductCode,
+                                   std::string(kInstallerProductsKey) + "\\" +
+                                       row.packedProductCode + "\\InstallProperties");
     }
 
     RemoveFolderTree(g_startupFacts.systemRootFolder + "\\Installer\\" + bracedCode, false);

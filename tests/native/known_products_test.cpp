@@ -24,8 +24,8 @@ TEST(PackInstallerGuid, PacksOnlyExactlyThirtyTwoUpperCaseDigits) {
       {"", ""},
       // Lower-case letters are skipped, leaving fewer than 32 digits.
       {"0123abcd-89AB-CDEF-0123-456789ABCDEF", ""},
-      {"{01234567-89AB-CDEF-0123-456789ABCDE}", ""},    // 31 digits
-      {"{01234567-89AB-CDEF-0123-456789ABCDEF0}", ""},  // 33 digits
+      {"{01234567-89AB-CDEF-0123-456789ABCDE}", ""},                             // 31 digits
+      {"{01234567-89AB-CDEF-0123-456789ABCDEF0}", ""},                           // 33 digits
       {"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF", ""},  // 64 digits
       {"{C0DE0042-0001-4000-8000-000000000001}", "2400ED0C100000040800000000000010"},
   };

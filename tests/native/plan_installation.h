@@ -4,7 +4,8 @@
 // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion
 //   App Management\ARPCache\The Quazium V4                      SlowInfoCache (binary)
 //   Installer\Folders           values named C:\Program Files\The Quazium\ (with the backslash),
-//                               C:\Program Files\The Quazium\Data\ and C:\Program Files\Other Tool\ too
+//                               C:\Program Files\The Quazium\Data\ and C:\Program Files\Other
+//                               Tool\ too
 //   Installer\UpgradeCodes\<upgrade code>                       <packed code> = ""
 //   Installer\UpgradeCodes\<other upgrade code>                 <other packed code> = ""
 //   Installer\UserData\S-1-5-18\Components\<component 1>        <packed code>, <other packed code>
@@ -64,14 +65,14 @@ struct Value {
 // Every key holds at least one value, so the table alone draws the tree. "<W>" in data stands
 // for the Windows folder.
 inline const Value kValues[] = {
-    {kHkeyLocalMachine, QZ_CV "App Management\\ARPCache\\The Quazium V4", "SlowInfoCache",
-     nullptr, true},
+    {kHkeyLocalMachine, QZ_CV "App Management\\ARPCache\\The Quazium V4", "SlowInfoCache", nullptr,
+     true},
     {kHkeyLocalMachine, QZ_CV "Installer\\Folders", "C:\\Program Files\\The Quazium\\", "", true},
     {kHkeyLocalMachine, QZ_CV "Installer\\Folders", "C:\\Program Files\\The Quazium\\Data\\", "",
      true},
     {kHkeyLocalMachine, QZ_CV "Installer\\Folders", "C:\\Program Files\\Other Tool\\", "", false},
-    {kHkeyLocalMachine, QZ_CV "Installer\\UpgradeCodes\\9F8E7D6C5B4A39281706F5E4D3C2B1A0", QZ_PACKED,
-     "", true},
+    {kHkeyLocalMachine, QZ_CV "Installer\\UpgradeCodes\\9F8E7D6C5B4A39281706F5E4D3C2B1A0",
+     QZ_PACKED, "", true},
     {kHkeyLocalMachine, QZ_CV "Installer\\UpgradeCodes\\0A1B2C3D4E5F60718293A4B5C6D7E8F9",
      QZ_OTHER_PACKED, "", false},
     {kHkeyLocalMachine,
@@ -102,7 +103,8 @@ inline const Value kValues[] = {
     {kHkeyLocalMachine, QZ_CLASSES ".qzp", "", "Quazapp.Document", true},
     {kHkeyLocalMachine, QZ_CLASSES "Applications\\Quazapp.exe\\shell\\open\\command", "",
      "\"C:\\Program Files\\The Quazium\\quazapp.exe\" \"%1\"", true},
-    {kHkeyLocalMachine, QZ_CLASSES "Applications\\other.exe", "FriendlyAppName", "Other Tool", false},
+    {kHkeyLocalMachine, QZ_CLASSES "Applications\\other.exe", "FriendlyAppName", "Other Tool",
+     false},
     {kHkeyLocalMachine, QZ_CLASSES "Installer\\Features\\" QZ_PACKED, "Complete", "", true},
     {kHkeyLocalMachine, QZ_CLASSES "Installer\\Features\\" QZ_OTHER_PACKED, "Complete", "", false},
     {kHkeyLocalMachine, QZ_CLASSES "Installer\\Products\\" QZ_PACKED, "ProductName",
@@ -119,8 +121,7 @@ inline const Value kValues[] = {
     {kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium\\5", "version", "4.5", true},
     {kHkeyLocalMachine, "Software\\Brindlewick\\Other Tool", "version", "2.0", false},
     {kHkeyCurrentUser, "AppEvents\\Schemes\\Apps\\Quazapp\\Open\\.Current", "", "open.wav", true},
-    {kHkeyCurrentUser, "AppEvents\\Schemes\\Apps\\.Default\\Open\\.Current", "", "open.wav",
-     false},
+    {kHkeyCurrentUser, "AppEvents\\Schemes\\Apps\\.Default\\Open\\.Current", "", "open.wav", false},
     {kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium\\5\\Wizard", "Style", "Classic", true},
     {kHkeyCurrentUser, "Software\\Brindlewick\\Other Tool", "Style", "Modern", false},
 };
@@ -146,6 +147,66 @@ inline std::string WithWindowsFolder(const char* text, const std::string& window
        at = result.find("<W>", at + windowsFolder.size())) {
     result.replace(at, 3, windowsFolder);
   }
+  return result;
+}
+
+#define QZ_HKLM_CV "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+#define QZ_COMPONENTS QZ_HKLM_CV "Installer\\UserData\\S-1-5-18\\Components\\"
+#define QZ_CODE "{C0DE0045-0003-4000-8000-000000000003}"
+#define QZ_UPGRADE "9F8E7D6C5B4A39281706F5E4D3C2B1A0"
+
+// The lines of a complete removal of application files and registry entries over the
+// installation, stages 1, 3, 4, 6, 7 and 8 in pass order.
+inline std::vector<std::string> CompleteRemovalLines(const std::string& windowsFolder) {
+  const char* const lines[] = {
+      // Stage 1: the uninstall entry, then the install folder it names.
+      "Removed registry key " QZ_HKLM_CV "Uninstall\\The Quazium V5",
+      "Removed folder C:\\Program Files\\The Quazium\\Data",
+      "Removed folder C:\\Program Files\\The Quazium",
+      // Stage 3: the product code's uninstall entry and cached package, its installer product
+      // key (whose package is already gone), its installer cache folder.
+      "Removed registry key " QZ_HKLM_CV "Uninstall\\" QZ_CODE,
+      "Removed file <W>\\Installer\\5a1b.msi",
+      "Removed registry key " QZ_HKLM_CV "Installer\\UserData\\S-1-5-18\\Products\\" QZ_PACKED
+      "\\InstallProperties",
+      "Removed registry key " QZ_HKLM_CV "Installer\\UserData\\S-1-5-18\\Products\\" QZ_PACKED,
+      "Removed folder <W>\\Installer\\" QZ_CODE,
+      // Stage 4: the classes view first; HKEY_LOCAL_MACHINE\Software\Classes then holds nothing
+      // more of the product.
+      "Removed registry key HKEY_CLASSES_ROOT\\Installer\\Features\\" QZ_PACKED,
+      "Removed registry key HKEY_CLASSES_ROOT\\Installer\\Products\\" QZ_PACKED,
+      "Removed registry value HKEY_CLASSES_ROOT\\Installer\\UpgradeCodes\\" QZ_UPGRADE
+      "\\" QZ_PACKED,
+      "Removed registry key HKEY_CLASSES_ROOT\\Installer\\UpgradeCodes\\" QZ_UPGRADE,
+      "Removed registry value " QZ_HKLM_CV "Installer\\UpgradeCodes\\" QZ_UPGRADE "\\" QZ_PACKED,
+      "Removed registry key " QZ_HKLM_CV "Installer\\UpgradeCodes\\" QZ_UPGRADE,
+      "Removed registry value " QZ_COMPONENTS "2C9E5B1F0A3D4E6F8A7B9C0D1E2F3A4B\\" QZ_PACKED,
+      "Removed registry value " QZ_COMPONENTS "7D1A0C3E5F2B4A6987C8D9E0F1A2B3C4\\" QZ_PACKED,
+      "Removed registry key " QZ_COMPONENTS "7D1A0C3E5F2B4A6987C8D9E0F1A2B3C4",
+      // Stage 6: the folders of stages 1 and 3; only the install folders are registered.
+      "Removed registry value " QZ_HKLM_CV "Installer\\Folders\\C:\\Program Files\\The Quazium\\",
+      "Removed registry value " QZ_HKLM_CV
+      "Installer\\Folders\\C:\\Program Files\\The Quazium\\Data\\",
+      // Stage 7.
+      "Removed registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+      "App Management\\ARPCache\\The Quazium V4",
+      "Removed registry key HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe\\shell\\open\\command",
+      "Removed registry key HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe\\shell\\open",
+      "Removed registry key HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe\\shell",
+      "Removed registry key HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe",
+      // Stage 8, complete removal.
+      "Removed registry key HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Quazapp\\Open\\.Current",
+      "Removed registry key HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Quazapp\\Open",
+      "Removed registry key HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Quazapp",
+      "Removed registry key HKEY_CLASSES_ROOT\\.qzp",
+      "Removed registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium\\5\\Wizard",
+      "Removed registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium\\5",
+      "Removed registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium",
+      "Removed registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium\\5",
+      "Removed registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium",
+  };
+  std::vector<std::string> result;
+  for (const char* line : lines) result.push_back(WithWindowsFolder(line, windowsFolder));
   return result;
 }
 

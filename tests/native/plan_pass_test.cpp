@@ -60,52 +60,7 @@ TEST(PlanPass, CompleteRemovalTakesEveryTraceOfTheProductAndNothingElse) {
   InstalledPass pass;
   pass.RunPlanStages();
 
-  const std::vector<std::string> expected = {
-      // Stage 1: the uninstall entry, then the install folder it names.
-      "Removed registry key " CV "Uninstall\\The Quazium V5",
-      "Removed folder C:\\Program Files\\The Quazium\\Data",
-      "Removed folder C:\\Program Files\\The Quazium",
-      // Stage 3: the product code's uninstall entry and cached package, its installer product
-      // key (whose package is already gone), its installer cache folder.
-      "Removed registry key " CV "Uninstall\\" CODE,
-      "Removed file C:\\Windows\\Installer\\5a1b.msi",
-      "Removed registry key " CV "Installer\\UserData\\S-1-5-18\\Products\\" PACKED
-      "\\InstallProperties",
-      "Removed registry key " CV "Installer\\UserData\\S-1-5-18\\Products\\" PACKED,
-      "Removed folder C:\\Windows\\Installer\\" CODE,
-      // Stage 4: the classes view first; HKEY_LOCAL_MACHINE\Software\Classes then holds nothing
-      // more of the product.
-      "Removed registry key HKEY_CLASSES_ROOT\\Installer\\Features\\" PACKED,
-      "Removed registry key HKEY_CLASSES_ROOT\\Installer\\Products\\" PACKED,
-      "Removed registry value HKEY_CLASSES_ROOT\\Installer\\UpgradeCodes\\" UPGRADE "\\" PACKED,
-      "Removed registry key HKEY_CLASSES_ROOT\\Installer\\UpgradeCodes\\" UPGRADE,
-      "Removed registry value " CV "Installer\\UpgradeCodes\\" UPGRADE "\\" PACKED,
-      "Removed registry key " CV "Installer\\UpgradeCodes\\" UPGRADE,
-      "Removed registry value " COMPONENTS "2C9E5B1F0A3D4E6F8A7B9C0D1E2F3A4B\\" PACKED,
-      "Removed registry value " COMPONENTS "7D1A0C3E5F2B4A6987C8D9E0F1A2B3C4\\" PACKED,
-      "Removed registry key " COMPONENTS "7D1A0C3E5F2B4A6987C8D9E0F1A2B3C4",
-      // Stage 6: the folders of stages 1 and 3; only the install folders are registered.
-      "Removed registry value " CV "Installer\\Folders\\C:\\Program Files\\The Quazium\\",
-      "Removed registry value " CV "Installer\\Folders\\C:\\Program Files\\The Quazium\\Data\\",
-      // Stage 7.
-      "Removed registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
-      "App Management\\ARPCache\\The Quazium V4",
-      "Removed registry key HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe\\shell\\open\\command",
-      "Removed registry key HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe\\shell\\open",
-      "Removed registry key HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe\\shell",
-      "Removed registry key HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe",
-      // Stage 8, complete removal.
-      "Removed registry key HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Quazapp\\Open\\.Current",
-      "Removed registry key HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Quazapp\\Open",
-      "Removed registry key HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Quazapp",
-      "Removed registry key HKEY_CLASSES_ROOT\\.qzp",
-      "Removed registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium\\5\\Wizard",
-      "Removed registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium\\5",
-      "Removed registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium",
-      "Removed registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium\\5",
-      "Removed registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium",
-  };
-  EXPECT_EQ(pass.ui.lines, expected);
+  EXPECT_EQ(pass.ui.lines, pi::CompleteRemovalLines(kWindows));
   EXPECT_EQ(g_failedCount, 0);
 
   EXPECT_EQ(pi::TableValuesPresent(),

@@ -11,7 +11,8 @@
 namespace {
 
 #define UNINSTALL "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
-#define PRODUCTS "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products"
+#define PRODUCTS \
+  "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products"
 #define FOLDERS "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders"
 #define HKLM "HKEY_LOCAL_MACHINE\\"
 
@@ -132,19 +133,20 @@ TEST(Stage3InstallerRegistrations, HandlesBuiltInThenLearnedRowsAndNeverTheWhole
   ASSERT_EQ(g_knownProducts.back().packedProductCode, "");
 
   RunStage3InstallerRegistrations();
-  EXPECT_EQ(fixture.ui.lines,
-            (std::vector<std::string>{
-                // A built-in row without LocalPackage: the entry and cache folder only.
-                "Registry key " HKLM UNINSTALL "\\{C0DE0042-0002-4000-8000-000000000002}",
-                "Folder C:\\Windows\\Installer\\{C0DE0042-0002-4000-8000-000000000002}",
-                "Registry key " HKLM UNINSTALL "\\{C0DE0050-0001-4000-8000-000000000001}",
-                "File C:\\Windows\\Installer\\50.msi",
-                "Registry key " HKLM PRODUCTS "\\0500ED0C100000040800000000000010\\InstallProperties",
-                "Registry key " HKLM PRODUCTS "\\0500ED0C100000040800000000000010",
-                // The unpackable row still has its uninstall entry handled, never a Products key.
-                "Registry key " HKLM UNINSTALL "\\{c0de0051-0001-4000-8000-000000000001}",
-                "File C:\\Windows\\Installer\\51.msi",
-            }));
+  EXPECT_EQ(
+      fixture.ui.lines,
+      (std::vector<std::string>{
+          // A built-in row without LocalPackage: the entry and cache folder only.
+          "Registry key " HKLM UNINSTALL "\\{C0DE0042-0002-4000-8000-000000000002}",
+          "Folder C:\\Windows\\Installer\\{C0DE0042-0002-4000-8000-000000000002}",
+          "Registry key " HKLM UNINSTALL "\\{C0DE0050-0001-4000-8000-000000000001}",
+          "File C:\\Windows\\Installer\\50.msi",
+          "Registry key " HKLM PRODUCTS "\\0500ED0C100000040800000000000010\\InstallProperties",
+          "Registry key " HKLM PRODUCTS "\\0500ED0C100000040800000000000010",
+          // The unpackable row still has its uninstall entry handled, never a Products key.
+          "Registry key " HKLM UNINSTALL "\\{c0de0051-0001-4000-8000-000000000001}",
+          "File C:\\Windows\\Installer\\51.msi",
+      }));
   EXPECT_FALSE(g_handledKeys.Contains(HKLM PRODUCTS "\\"));
   EXPECT_FALSE(g_handledFiles.Contains("C:\\Windows\\Installer\\other.msi"));
 }
@@ -188,20 +190,24 @@ TEST(Stage8Settings, CompleteRemovalTakesTheListedKeysInOrder) {
       {kHkeyLocalMachine, "Software\\Classes\\Applications\\Quazium Project"},
       {kHkeyLocalMachine, "Software\\Classes\\Applications\\Quazapp.exe"},
       {kHkeyLocalMachine, "Software\\Classes\\Applications\\Quazapp.Document"},
-      {kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\qzi"},
-      {kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\qzi$"},
-      {kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\qzp"},
+      {kHkeyCurrentUser,
+       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\qzi"},
+      {kHkeyCurrentUser,
+       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\qzi$"},
+      {kHkeyCurrentUser,
+       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\qzp"},
       {kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.qzi"},
       {kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.qzi$"},
       {kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.qzp"},
-      {kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs\\.qzp"},
+      {kHkeyCurrentUser,
+       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs\\.qzp"},
       {kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium"},
       {kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium"},
   };
   for (const Key& key : keys) fixture.platform.SetString(key.root, key.path, "x", "1");
-  fixture.platform.SetString(kHkeyCurrentUser,
-                             "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.txt",
-                             "x", "1");
+  fixture.platform.SetString(
+      kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.txt",
+      "x", "1");
 
   RunStage8Settings();
   // HKEY_LOCAL_MACHINE\Software\Classes\.qzp and its three neighbours are the keys of rows 2 to
@@ -253,7 +259,8 @@ TEST(Stage8Settings, PartialRemovalTakesOnlyTheBookkeepingValues) {
     fixture.platform.SetString(kHkeyLocalMachine, v5, name, "x");
   }
   fixture.platform.SetString(kHkeyLocalMachine, v4, "InstallPath", "C:\\Program Files\\Q");
-  fixture.platform.SetString(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium", "Profile", "1");
+  fixture.platform.SetString(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium", "Profile",
+                             "1");
   fixture.platform.SetString(kHkeyClassesRoot, ".qzp", "", "Quazapp.Document");
 
   for (int reallyRemove : {0, 1}) {
@@ -288,7 +295,8 @@ TEST(Stage4SharedInstallerTrees, ListsTheEmptyKeyParentsOnEveryPass) {
       "HKEY_CLASSES_ROOT\\Installer\\UpgradeCodes",
       HKLM "Software\\Classes\\Installer\\UpgradeCodes",
       HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes",
-      HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components",
+      HKLM
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components",
   };
   RunStage4SharedInstallerTrees();
   ResetPassState();

@@ -35,25 +35,37 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
     std::size_t valuesLeft;
   };
   const Case cases[] = {
-      {true, 1,
+      {true,
+       1,
        {"Removed registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Removed registry key " HKLM UPGRADE_KEY},
-       0, false, 0},
-      {true, 0,
+       0,
+       false,
+       0},
+      {true,
+       0,
        {"Registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}", "Registry key " HKLM UPGRADE_KEY},
-       0, true, 2},
-      {false, 1,
+       0,
+       true,
+       2},
+      {false,
+       1,
        {"Removed registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Unable to remove registry key " HKLM UPGRADE_KEY " (preserved empty key)"},
-       1, true, 0},
-      {false, 0,
+       1,
+       true,
+       0},
+      {false,
+       0,
        {"Registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Unable to open registry key " HKLM UPGRADE_KEY " (preserved empty key)"},
-       1, true, 2},
+       1,
+       true,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.listed ? "listed" : "not listed") +
@@ -95,7 +107,8 @@ TEST(RemoveKeyPreserving, RemovesOnlyWhatNamesAKnownCode) {
   fixture.platform.SetString(kHkeyLocalMachine, mixed, "OnyxData", ONYX_PACKED);
   fixture.platform.SetString(kHkeyLocalMachine, mixed, "Expand", FIRST_PACKED, kRegExpandSz);
   fixture.platform.SetString(kHkeyLocalMachine, mixed, "Multi", FIRST_PACKED, kRegMultiSz);
-  fixture.platform.SetString(kHkeyLocalMachine, mixed, "Cache 5400ed0c300000040800000000000030", "");
+  fixture.platform.SetString(kHkeyLocalMachine, mixed, "Cache 5400ed0c300000040800000000000030",
+                             "");
   fixture.platform.SetDword(kHkeyLocalMachine, mixed, "Count", 3);
   fixture.platform.SetString(kHkeyLocalMachine, mixed + "\\{" ONYX_CODE "}\\Sub", "Keep", "1");
   fixture.platform.SetString(kHkeyLocalMachine, mixed + "\\Plain", ONYX_PACKED, "");
@@ -132,12 +145,11 @@ TEST(RemoveKeyPreserving, FailedValueDeletionKeepsTheKeyFromCountingAsEmptied) {
   g_emptyKeyParents.Add(HKLM UPGRADE_CODES);
 
   RemoveKeyPreserving(kHkeyLocalMachine, UPGRADE_CODES, "9F8E7D6C5B4A39281706F5E4D3C2B1A0");
-  EXPECT_EQ(fixture.ui.lines,
-            (std::vector<std::string>{
-                "Unable to remove registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED
-                " (RegDeleteValue returned 5)",
-                "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
-            }));
+  EXPECT_EQ(fixture.ui.lines, (std::vector<std::string>{
+                                  "Unable to remove registry value " HKLM UPGRADE_KEY
+                                  "\\" ONYX_PACKED " (RegDeleteValue returned 5)",
+                                  "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
+                              }));
   EXPECT_EQ(g_failedCount, 1);
   EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, UPGRADE_KEY),
             std::vector<std::string>{ONYX_PACKED});
@@ -156,9 +168,9 @@ TEST(RemoveKeyPreserving, AnEmptyPackedCodeMatchesNothing) {
   fixture.platform.SetString(kHkeyLocalMachine, "Software\\Shared\\K\\Sub", "Keep", "1");
 
   RemoveKeyPreserving(kHkeyLocalMachine, "Software\\Shared", "K");
-  EXPECT_EQ(fixture.ui.lines,
-            std::vector<std::string>{"Removed registry value " HKLM
-                                     "Software\\Shared\\K\\{c0de0050-0001-4000-8000-000000000001}"});
+  EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{
+                                  "Removed registry value " HKLM
+                                  "Software\\Shared\\K\\{c0de0050-0001-4000-8000-000000000001}"});
   EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, "Software\\Shared\\K"),
             std::vector<std::string>{"Plain"});
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyLocalMachine, "Software\\Shared\\K\\Sub"));
@@ -176,10 +188,18 @@ TEST(RemoveKeyPreserving, EmptinessOfAKeyCleanedAsItselfOrByName) {
   };
   const Case cases[] = {
       // An empty name looks up the key's own text among the parents; the line ends in "\".
-      {"only a product value, cleaned as itself", "Software\\Shared\\K", "", true, false,
+      {"only a product value, cleaned as itself",
+       "Software\\Shared\\K",
+       "",
+       true,
+       false,
        {"Removed registry value " HKLM "Software\\Shared\\K\\" FIRST_PACKED,
         "Unable to remove registry key " HKLM "Software\\Shared\\K\\ (preserved empty key)"}},
-      {"only a product subkey, listed parent", "Software\\Shared", "K", false, true,
+      {"only a product subkey, listed parent",
+       "Software\\Shared",
+       "K",
+       false,
+       true,
        {"Removed registry key " HKLM "Software\\Shared\\K\\" FIRST_PACKED,
         "Removed registry key " HKLM "Software\\Shared\\K"}},
       {"empty from the start, listed parent", "Software\\Shared", "K", false, false, {}},

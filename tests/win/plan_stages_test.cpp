@@ -1,9 +1,8 @@
 // The plan's stages over the small installation of plan_installation.h written into the real
 // registry and file system of the Wine prefix the test runs in: a search pass changes nothing, a
 // complete removal takes exactly the product's traces, and a search after it finds nothing more.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -42,7 +41,9 @@ void CreateFileWithFolders(const std::string& path) {
   std::fclose(file);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 HKEY RootHandle(RegKey root) {
   return root == kHkeyCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
@@ -56,9 +57,8 @@ class WinPlanPass : public ::testing::Test {
     savedFacts_ = g_startupFacts;
     g_platform = &platform_;
     g_ui = &ui_;
-    windowsFolder_ = ReadRegistryPath(kHkeyLocalMachine,
-                                      "Software\\Microsoft\\Windows NT\\CurrentVersion",
-                                      "SystemRoot");
+    windowsFolder_ = ReadRegistryPath(
+        kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot");
     ASSERT_FALSE(windowsFolder_.empty());
     g_startupFacts.systemRootFolder = windowsFolder_;
     pi::WriteInstallationRegistry(windowsFolder_);
@@ -137,18 +137,8 @@ TEST_F(WinPlanPass, SearchThenCompleteRemovalThenNothingLeftToFind) {
   EXPECT_EQ(FilesPresent(true).size(), 4u);
 
   RunPass(1);
-  for (const std::string& line : ui_.lines) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(line.rfind("Removed ", 0), 0u);
-  }
+  EXPECT_EQ(ui_.lines, pi::CompleteRemovalLines(windowsFolder_));
   EXPECT_EQ(g_failedCount, 0);
-  EXPECT_TRUE(HasLine("Removed folder " + windowsFolder_ +
-                      "\\Installer\\{C0DE0045-0003-4000-8000-000000000003}"));
-  EXPECT_TRUE(HasLine("Removed registry key " CV
-                      "Installer\\UserData\\S-1-5-18\\Components\\7D1A0C3E5F2B4A6987C8D9E0F1A2B3C4"));
-  EXPECT_TRUE(HasLine("Removed registry value " CV
-                      "Installer\\Folders\\C:\\Program Files\\The Quazium\\Data\\"));
-  EXPECT_TRUE(HasLine("Removed registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium"));
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(others));
   EXPECT_EQ(FilesPresent(true), std::vector<std::string>{});
   EXPECT_EQ(FilesPresent(false).size(), 2u);
