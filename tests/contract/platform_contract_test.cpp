@@ -192,8 +192,24 @@ TEST_F(PlatformContract, EmptySubkeyOpensTheKeyItself) {
   EXPECT_EQ(QueryText(again.Get(), "DisplayName", &status), "The Quazium 5");
   CRegKey root;
   ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, "", 0, kKeyRead, root.Put()), 0);
+  EXPECT_EQ(root.Get(), kHkeyCurrentUser);  // the predefined root itself, not a new handle
   CRegKey throughRoot;
   EXPECT_EQ(p->RegOpenKeyExA(root.Get(), Scratch("Product"), 0, kKeyRead, throughRoot.Put()), 0);
+}
+
+TEST_F(PlatformContract, CreateKeyMakesEveryMissingParent) {
+  CRegKey created;
+  ASSERT_EQ(p->RegCreateKeyExA(kHkeyCurrentUser, "\\" + Scratch("New\\Deeper"), kKeyAllAccess,
+                               created.Put()),
+            0);
+  const std::uint8_t data[] = {'v', 0};
+  ASSERT_EQ(p->RegSetValueExA(created.Get(), "Name", kRegSz, data, sizeof data), 0);
+  EXPECT_EQ(ReadRegistryPath(kHkeyCurrentUser, Scratch("new\\DEEPER"), "name"), "v");
+  CRegKey existing;  // creating an existing key opens it
+  ASSERT_EQ(p->RegCreateKeyExA(kHkeyCurrentUser, Scratch("New"), kKeyAllAccess, existing.Put()), 0);
+  std::uint32_t subKeys = 0;
+  ASSERT_EQ(p->RegQueryInfoKeyA(existing.Get(), &subKeys, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(subKeys, 1u);
 }
 
 TEST_F(PlatformContract, DeleteKeyRefusesAKeyWithSubkeys) {
