@@ -73,8 +73,15 @@ int CBenchWindow::ShowMessage(const std::string& text, bool) {
 }
 
 bool CBenchWindow::IsMessagePending() {
+  if (throttlePeek) {
+    const ULONGLONG now = GetTickCount64();
+    if (lastPeekEmpty_ && now - lastPeekTick_ < 10) return false;
+    lastPeekTick_ = now;
+  }
   MSG message;
-  return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+  const bool pending = PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) != 0;
+  lastPeekEmpty_ = !pending;
+  return pending;
 }
 
 bool CBenchWindow::PumpMessage() {
@@ -97,11 +104,30 @@ PumpTime CBenchWindow::CurrentTime() {
 }
 
 void CBenchWindow::PaneSetSel(int start, int end) {
+  if (batchPane) return;  // the flush puts the caret at the end itself
   SendMessageA(pane_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
 }
 
-void CBenchWindow::PaneScrollCaret() { SendMessageA(pane_, EM_SCROLLCARET, 0, 0); }
+void CBenchWindow::PaneScrollCaret() {
+  if (!batchPane) SendMessageA(pane_, EM_SCROLLCARET, 0, 0);
+}
 
 void CBenchWindow::PaneReplaceSel(const std::string& text) {
-  SendMessageA(pane_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  if (!batchPane) {
+    SendMessageA(pane_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    return;
+  }
+  pendingText_ += text;
+  if (GetTickCount64() - lastFlushTick_ >= 100) FlushPane();
+}
+
+void CBenchWindow::FlushPane() {
+  if (!pendingText_.empty()) {
+    SendMessageA(pane_, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+    SendMessageA(pane_, EM_SCROLLCARET, 0, 0);
+    SendMessageA(pane_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(pendingText_.c_str()));
+    pendingText_.clear();
+  }
+  // Counted from the end of the update, which itself can take longer than the interval.
+  lastFlushTick_ = GetTickCount64();
 }

@@ -21,6 +21,15 @@ class CBenchWindow : public IPassWindow {
   // The choices that ReadOptions serves; the bench sets reallyRemove for the removal run.
   RemovalOptions options;
 
+  // Two changes measured against the tool's window as it is (both off by default):
+  // throttlePeek: a queue peek that found nothing is trusted for 10 ms, so the pump's idle path
+  // costs a tick-count read instead of a wineserver round trip;
+  // batchPane: report lines collect in memory and go into the pane in one replacement at most
+  // every 100 ms (and at FlushPane), instead of one edit-control update per line.
+  bool throttlePeek = false;
+  bool batchPane = false;
+  void FlushPane();
+
   // Characters in the pane now (WM_GETTEXTLENGTH).
   int PaneTextLength();
   // Empties the pane outside any measurement.
@@ -52,4 +61,8 @@ class CBenchWindow : public IPassWindow {
   HWND frame_ = nullptr;
   HWND pane_ = nullptr;
   HWND status_ = nullptr;
+  bool lastPeekEmpty_ = false;
+  ULONGLONG lastPeekTick_ = 0;
+  std::string pendingText_;
+  ULONGLONG lastFlushTick_ = 0;
 };

@@ -1,12 +1,14 @@
 // Our engine under Wine, through the real Win32 platform layer, with every report line going to a
 // real results pane through AppendResult and the pump running, as in the tool:
 //
-//   qz_bench scan <path below HKLM> <keys in the tree> <expected matches>
+//   qz_bench scan <path below HKLM> <keys in the tree> <expected matches> [variant]
 //       the deep scan (ScanRegistryForProduct, reportMatches true) of the tree;
-//   qz_bench pane <lines> <block>
+//   qz_bench pane <lines> <block> [variant]
 //       <lines> report lines through AppendResult, timed per block of <block> lines;
-//   qz_bench remove <parent path below HKLM> <key name> <keys in the tree>
+//   qz_bench remove <parent path below HKLM> <key name> <keys in the tree> [variant]
 //       RemoveRegistryKeyTree of the tree in really-remove mode.
+// variant: full (default, the tool as it is), proposed (throttled peek and batched pane, see
+// CBenchWindow), nopump, nopane or bare, to see what the pump and the pane cost.
 //
 // Each prints "result ..." lines for scripts/bench.sh. Exit code 0 when the run did what it must
 // (every expected line came, the tree is gone, the pane holds every line), 1 otherwise.
@@ -29,19 +31,26 @@
 
 namespace {
 
-// Counts the lines on their way to the real pane.
+// Counts the lines on their way to the real pane. For finding where the time goes, the pump
+// (YieldToUi) or the pane (AppendResult) can be left out: the variants "nopump", "nopane" and
+// "bare" (neither); "full" is the tool as it is; "proposed" is the tool with the two window
+// changes of CBenchWindow (throttled peek, batched pane).
 class CCountingUi : public IPassUi {
  public:
   explicit CCountingUi(IPassUi& inner) : inner_(inner) {}
-  void YieldToUi() override { inner_.YieldToUi(); }
+  void YieldToUi() override {
+    if (pump) inner_.YieldToUi();
+  }
   void AppendResult(const std::string& text) override {
     ++lines;
     if (text.rfind("Found registry ", 0) == 0) ++foundLines;
     if (text.rfind("Removed registry key ", 0) == 0) ++removedLines;
-    inner_.AppendResult(text);
+    if (pane) inner_.AppendResult(text);
   }
   RemovalOptions Options() override { return inner_.Options(); }
 
+  bool pump = true;
+  bool pane = true;
   long long lines = 0;
   long long foundLines = 0;
   long long removedLines = 0;
@@ -102,14 +111,27 @@ struct CBenchPass {
   CCountingUi ui;
 };
 
-int RunScan(const std::string& path, long long keys, long long expected) {
+bool SetVariant(CBenchPass& pass, const std::string& variant) {
+  const bool proposed = variant == "proposed";
+  pass.ui.pump = proposed || variant == "full" || variant == "nopane";
+  pass.ui.pane = proposed || variant == "full" || variant == "nopump";
+  pass.window.throttlePeek = proposed;
+  pass.window.batchPane = proposed;
+  return proposed || variant == "full" || variant == "nopane" || variant == "nopump" ||
+         variant == "bare";
+}
+
+int RunScan(const std::string& path, long long keys, long long expected,
+            const std::string& variant) {
   CBenchPass pass;
+  if (!SetVariant(pass, variant)) return 2;
   pass.window.options.reallyRemove = 0;
   CStopwatch watch;
   ScanRegistryForProduct(kHkeyLocalMachine, path, true, false);
+  pass.window.FlushPane();
   const double seconds = watch.Seconds();
-  std::printf("result scan keys=%lld seconds=%.3f lines=%lld found=%lld expected=%lld\n", keys,
-              seconds, pass.ui.lines, pass.ui.foundLines, expected);
+  std::printf("result scan variant=%s keys=%lld seconds=%.3f lines=%lld found=%lld expected=%lld\n",
+              variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.foundLines, expected);
   return pass.ui.foundLines == expected ? 0 : 1;
 }
 
@@ -122,8 +144,9 @@ std::string PaneLine(int number) {
   return text;
 }
 
-int RunPane(int lineCount, int block) {
+int RunPane(int lineCount, int block, const std::string& variant) {
   CBenchPass pass;
+  if (!SetVariant(pass, variant)) return 2;
   pass.window.options.reallyRemove = 0;
   long long expectedLength = 0;
   std::vector<double> blockSeconds;
@@ -133,32 +156,40 @@ int RunPane(int lineCount, int block) {
     const std::string line = PaneLine(i);
     expectedLength += static_cast<long long>(line.size()) + 2;
     AppendResult(line);
-    if ((i + 1) % block == 0) blockSeconds.push_back(watch.Seconds());
+    if ((i + 1) % block == 0) {
+      if (i + 1 == lineCount) pass.window.FlushPane();
+      blockSeconds.push_back(watch.Seconds());
+    }
   }
+  pass.window.FlushPane();
   for (std::size_t b = 0; b < blockSeconds.size(); ++b)
-    std::printf("result pane-block index=%zu lines=%d seconds=%.3f\n", b, block, blockSeconds[b]);
+    std::printf("result pane-block variant=%s index=%zu lines=%d seconds=%.3f\n", variant.c_str(),
+                b, block, blockSeconds[b]);
   const long long length = pass.window.PaneTextLength();
   if (blockSeconds.empty()) return 1;
   const double first = blockSeconds.front();
   const double last = blockSeconds.back();
-  std::printf("result pane lines=%d first=%.3f last=%.3f ratio=%.2f pane-chars=%lld expected-chars=%lld\n",
-              lineCount, first, last, first > 0 ? last / first : 0.0, length, expectedLength);
+  std::printf("result pane variant=%s lines=%d first=%.3f last=%.3f ratio=%.2f pane-chars=%lld expected-chars=%lld\n",
+              variant.c_str(), lineCount, first, last, first > 0 ? last / first : 0.0, length, expectedLength);
   return length == expectedLength ? 0 : 1;
 }
 
-int RunRemove(const std::string& parentPath, const std::string& keyName, long long keys) {
+int RunRemove(const std::string& parentPath, const std::string& keyName, long long keys,
+              const std::string& variant) {
   CBenchPass pass;
+  if (!SetVariant(pass, variant)) return 2;
   pass.window.options.reallyRemove = 1;
   CStopwatch watch;
   RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);
+  pass.window.FlushPane();
   const double seconds = watch.Seconds();
   HKEY key = nullptr;
   const std::string path = parentPath + "\\" + keyName;
   const LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
   if (status == ERROR_SUCCESS) RegCloseKey(key);
   const bool gone = status == ERROR_FILE_NOT_FOUND;
-  std::printf("result remove keys=%lld seconds=%.3f lines=%lld removed=%lld failed=%d gone=%d\n",
-              keys, seconds, pass.ui.lines, pass.ui.removedLines, g_failedCount, gone ? 1 : 0);
+  std::printf("result remove variant=%s keys=%lld seconds=%.3f lines=%lld removed=%lld failed=%d gone=%d\n",
+              variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.removedLines, g_failedCount, gone ? 1 : 0);
   return gone && pass.ui.removedLines == keys && g_failedCount == 0 ? 0 : 1;
 }
 
@@ -166,13 +197,17 @@ int RunRemove(const std::string& parentPath, const std::string& keyName, long lo
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "scan" && argc == 5)
-    return RunScan(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
-  if (mode == "pane" && argc == 4) return RunPane(std::atoi(argv[2]), std::atoi(argv[3]));
-  if (mode == "remove" && argc == 5) return RunRemove(argv[2], argv[3], std::atoll(argv[4]));
+  const std::string variant = argc > 5 ? argv[5] : "full";
+  if (mode == "scan" && (argc == 5 || argc == 6))
+    return RunScan(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), variant);
+  if (mode == "pane" && (argc == 4 || argc == 5))
+    return RunPane(std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? argv[4] : "full");
+  if (mode == "remove" && (argc == 5 || argc == 6))
+    return RunRemove(argv[2], argv[3], std::atoll(argv[4]), variant);
   std::fprintf(stderr,
-               "usage: qz_bench scan <path> <keys> <expected matches>\n"
-               "       qz_bench pane <lines> <block>\n"
-               "       qz_bench remove <parent path> <key name> <keys>\n");
+               "usage: qz_bench scan <path> <keys> <expected matches> [variant]\n"
+               "       qz_bench pane <lines> <block> [variant]\n"
+               "       qz_bench remove <parent path> <key name> <keys> [variant]\n"
+               "variant: full, proposed, nopump, nopane, bare\n");
   return 2;
 }

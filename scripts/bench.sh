@@ -12,11 +12,15 @@
 # key-tree removal of 10,000 keys in really-remove mode against the plain walk of the same tree,
 # and the deep scan natively over the in-memory platform. Prints tables of medians.
 #
-#   scripts/bench.sh            full run (takes most of an hour on a shared 2-core machine)
+#   scripts/bench.sh            full run (hours under Wine on a shared 2-core machine: the tool's
+#                               results pane costs tens of ms per line there; see bench/README.md)
 #   scripts/bench.sh --smoke    small trees, one repetition: checks only that every program runs
 #                               and prints its table (exit code 0 when all did)
-# Options: --sizes "N M", --reps N, --pane-lines N, --remove-keys N, --out FILE (also write the
-# tables there).
+# Options: --sizes "N M", --reps N, --pane-lines N (0 skips), --pane-reps N, --remove-keys N
+# (0 skips), --native-sizes "N M" ("none" skips), --out FILE (also write the tables there).
+# "ours, proposed" is our deep scan with two window changes under study (a queue peek that found
+# nothing trusted for 10 ms; report lines batched into the pane at most every 100 ms); see
+# bench/bench_window.h.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,31 +33,46 @@ reps=3
 pane_lines=100000
 pane_block=10000
 remove_keys=10000
+pane_reps=""
+native_sizes=""
 out=""
 while [ $# -gt 0 ]; do
   case $1 in
-    --smoke) smoke=1; sizes="2000"; reps=1; pane_lines=2000; pane_block=200; remove_keys=300 ;;
+    --smoke) smoke=1; sizes="1000"; reps=1; pane_lines=100; pane_block=10; remove_keys=30 ;;
     --sizes) sizes=$2; shift ;;
     --reps) reps=$2; shift ;;
     --pane-lines) pane_lines=$2; pane_block=$((pane_lines / 10)); shift ;;
     --remove-keys) remove_keys=$2; shift ;;
+    --pane-reps) pane_reps=$2; shift ;;
+    --native-sizes) native_sizes=$2; shift ;;
     --out) out=$2; shift ;;
     *) echo "unknown option $1"; exit 2 ;;
   esac
   shift
 done
 
+[ -n "$pane_reps" ] || pane_reps=$reps
+[ -n "$native_sizes" ] || native_sizes=$sizes
 seed=20261216
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
 # ---- builds ----
-echo "== building (win64, native Release)"
+echo "== building"
 cmake --preset win64 >/dev/null || exit 1
 cmake --build --preset win64 --target make_registry plain_walk qz_bench || exit 1
-cmake -S . -B build/bench-native -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_SANITIZE=OFF >/dev/null ||
-  exit 1
-cmake --build build/bench-native --target qz_bench_native || exit 1
+if [ $smoke -eq 1 ]; then
+  # The smoke run only checks that the native bench runs: the test build's copy will do.
+  native_dir=build/native
+  cmake --preset native >/dev/null || exit 1
+  cmake --build --preset native --target qz_bench_native || exit 1
+else
+  # Figures come from an optimised build without sanitizers.
+  native_dir=build/bench-native
+  cmake -S . -B "$native_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_SANITIZE=OFF >/dev/null ||
+    exit 1
+  cmake --build "$native_dir" --target qz_bench_native || exit 1
+fi
 bin=$root/build/win64/bench
 
 # ---- Wine: a fresh prefix, a display, a persistent wineserver ----
@@ -89,23 +108,30 @@ for size in $sizes; do
   tree_keys[$size]=$(awk '{ print $2 }' <<<"$line")
   tree_expected[$size]=$(awk '{ print $6 }' <<<"$line")
 done
-for rep in $(seq 1 "$reps"); do
-  wine "$bin/make_registry.exe" "Software\\QZBench\\Remove$rep" "$remove_keys" $((seed + rep)) \
-    >"$work/remove$rep.txt" || fail "make_registry removal tree $rep"
-done
-remove_count=$(awk '{ print $2; exit }' "$work/remove1.txt")
+remove_count=0
+if [ "$remove_keys" -gt 0 ]; then
+  for rep in $(seq 1 "$reps"); do
+    for variant in full proposed; do
+      wine "$bin/make_registry.exe" "Software\\QZBench\\Remove$variant$rep" "$remove_keys" \
+        $((seed + rep)) >"$work/remove$variant$rep.txt" || fail "make_registry removal tree $rep"
+    done
+  done
+  remove_count=$(awk '{ print $2; exit }' "$work/removefull1.txt")
+fi
 
 # ---- one contender, one run; prints its seconds ----
 product_pattern='quazium|quazapp|\.qzp|\.qzi|qz[ip]$'
-run_ours() {
-  local size=$1 line
+run_scan() {
+  local size=$1 variant=$2 line
   line=$(wine "$bin/qz_bench.exe" scan "Software\\QZBench\\Tree$size" "${tree_keys[$size]}" \
-    "${tree_expected[$size]}" | tr -d '\r' | grep '^result scan')
-  [ -n "$line" ] || { fail "qz_bench scan $size"; echo nan; return; }
+    "${tree_expected[$size]}" "$variant" | tr -d '\r' | grep '^result scan')
+  [ -n "$line" ] || { fail "qz_bench scan $size $variant"; echo "$variant nan"; return; }
   [ "$(field "$line" found)" = "${tree_expected[$size]}" ] ||
     fail "deep scan of $size keys: $(field "$line" found) lines, ${tree_expected[$size]} expected"
-  echo "ours $(field "$line" seconds) $(field "$line" found)"
+  echo "$variant $(field "$line" seconds) $(field "$line" found)"
 }
+run_ours() { run_scan "$1" full; }
+run_proposed() { run_scan "$1" proposed; }
 run_plain() {
   local size=$1 line
   line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\Tree$size" | tr -d '\r' | grep '^result plain')
@@ -135,12 +161,12 @@ run_regedit() {
 }
 
 # ---- the walks, alternating: each repetition starts one contender later ----
-contenders=(ours plain reg regedit)
+contenders=(ours plain reg regedit proposed)
 declare -A times hits
 for size in $sizes; do
   for rep in $(seq 1 "$reps"); do
-    for i in 0 1 2 3; do
-      name=${contenders[$(((i + rep - 1) % 4))]}
+    for i in 0 1 2 3 4; do
+      name=${contenders[$(((i + rep - 1) % 5))]}
       result=$("run_$name" "$size")
       seconds=$(awk '{ print $2 }' <<<"$result")
       echo "   $size keys, repetition $rep: $name ${seconds}s"
@@ -150,47 +176,63 @@ for size in $sizes; do
   done
 done
 
-# ---- results pane ----
-pane_first=() pane_last=() pane_ratio=() pane_total=()
-for rep in $(seq 1 "$reps"); do
-  echo "== results pane, $pane_lines lines, repetition $rep"
-  output=$(wine "$bin/qz_bench.exe" pane "$pane_lines" "$pane_block" | tr -d '\r')
-  [ $? -eq 0 ] || fail "qz_bench pane (pane text differs from the lines appended)"
-  line=$(grep '^result pane ' <<<"$output")
-  [ -n "$line" ] || { fail "qz_bench pane printed nothing"; continue; }
-  grep '^result pane-block' <<<"$output" | sed 's/^/   /'
-  pane_first+=("$(field "$line" first)")
-  pane_last+=("$(field "$line" last)")
-  pane_ratio+=("$(field "$line" ratio)")
-  pane_total+=("$(grep '^result pane-block' <<<"$output" | awk -F'seconds=' '{ s += $2 } END { printf "%.3f", s }')")
-done
+# ---- results pane: the tool's pane and the proposed batching, alternating ----
+declare -A pane_first pane_last pane_ratio pane_total
+if [ "$pane_lines" -gt 0 ]; then
+  for rep in $(seq 1 "$pane_reps"); do
+    for variant in full proposed; do
+      echo "== results pane, $pane_lines lines, $variant, repetition $rep"
+      output=$(wine "$bin/qz_bench.exe" pane "$pane_lines" "$pane_block" "$variant" | tr -d '\r')
+      [ $? -eq 0 ] || fail "qz_bench pane $variant (pane text differs from the lines appended)"
+      line=$(grep '^result pane ' <<<"$output")
+      [ -n "$line" ] || { fail "qz_bench pane $variant printed nothing"; continue; }
+      grep '^result pane-block' <<<"$output" | sed 's/^/   /'
+      pane_first[$variant]="${pane_first[$variant]:-} $(field "$line" first)"
+      pane_last[$variant]="${pane_last[$variant]:-} $(field "$line" last)"
+      pane_ratio[$variant]="${pane_ratio[$variant]:-} $(field "$line" ratio)"
+      pane_total[$variant]="${pane_total[$variant]:-} $(grep '^result pane-block' <<<"$output" |
+        awk -F'seconds=' '{ s += $2 } END { printf "%.3f", s }')"
+    done
+  done
+fi
 
-# ---- key-tree removal, each tree walked then removed ----
-remove_times=() remove_walks=()
-for rep in $(seq 1 "$reps"); do
-  echo "== key-tree removal of $remove_count keys, repetition $rep"
-  line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\Remove$rep" | tr -d '\r' | grep '^result plain')
-  [ -n "$line" ] || fail "plain_walk removal tree $rep"
-  remove_walks+=("$(field "$line" seconds)")
-  line=$(wine "$bin/qz_bench.exe" remove "Software\\QZBench" "Remove$rep" "$remove_count" |
-    tr -d '\r' | grep '^result remove')
-  [ -n "$line" ] || { fail "qz_bench remove $rep"; continue; }
-  [ "$(field "$line" gone)" = 1 ] && [ "$(field "$line" removed)" = "$remove_count" ] ||
-    fail "removal $rep: $line"
-  remove_times+=("$(field "$line" seconds)")
-done
+# ---- key-tree removal: each tree walked, then removed ----
+declare -A remove_times remove_walks
+if [ "$remove_keys" -gt 0 ]; then
+  for rep in $(seq 1 "$reps"); do
+    for variant in full proposed; do
+      echo "== key-tree removal of $remove_count keys, $variant, repetition $rep"
+      tree="Remove$variant$rep"
+      line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\$tree" | tr -d '\r' | grep '^result plain')
+      [ -n "$line" ] || fail "plain_walk removal tree $tree"
+      remove_walks[$variant]="${remove_walks[$variant]:-} $(field "$line" seconds)"
+      line=$(wine "$bin/qz_bench.exe" remove "Software\\QZBench" "$tree" "$remove_count" "$variant" |
+        tr -d '\r' | grep '^result remove')
+      [ -n "$line" ] || { fail "qz_bench remove $tree"; continue; }
+      echo "   $line"
+      [ "$(field "$line" gone)" = 1 ] && [ "$(field "$line" removed)" = "$remove_count" ] ||
+        fail "removal $tree: $line"
+      remove_times[$variant]="${remove_times[$variant]:-} $(field "$line" seconds)"
+    done
+  done
+fi
 
 # ---- native ----
 echo "== native deep scan over the in-memory platform"
-native_args=()
-[ $smoke -eq 1 ] && native_args=(--smoke)
-native_table=$(build/bench-native/bench/qz_bench_native "${native_args[@]}") || fail "qz_bench_native"
+native_table="(native bench skipped)"
+if [ "$native_sizes" != none ]; then
+  native_args=()
+  [ $smoke -eq 1 ] && native_args=(--smoke)
+  # shellcheck disable=SC2086
+  native_table=$("$native_dir/bench/qz_bench_native" "${native_args[@]}" $native_sizes) ||
+    fail "qz_bench_native"
+fi
 
 # ---- the tables ----
 report() {
   echo
   echo "Machine: $(nproc) cores, shared with other work; Wine $(wine --version 2>/dev/null);" \
-    "medians of $reps alternating repetitions; $(date -u '+%Y-%m-%d %H:%M UTC')"
+    "medians of $reps alternating repetitions (pane: $pane_reps); $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo
   echo "| tree keys | contender | median s | keys/s | product lines/hits |"
   echo "|---:|---|---:|---:|---:|"
@@ -205,32 +247,47 @@ report() {
         plain) label="plain walk (floor)" ;;
         reg) label="wine reg query /s + grep" ;;
         regedit) label="wine regedit /E + iconv + grep" ;;
+        proposed) label="our deep scan, proposed window changes" ;;
       esac
       echo "| ${tree_keys[$size]} | $label | $m | $(awk -v k="${tree_keys[$size]}" -v s="$m" \
         'BEGIN { if (s + 0 > 0) printf "%.0f", k / s; else print "nan" }') | ${hits[$size.$name]} |"
     done
   done
   echo
-  echo "| tree keys | ours/plain (speed) | ours/reg | ours/regedit |"
-  echo "|---:|---:|---:|---:|"
+  echo "Speed ratios (the other's median time over ours; above 1 means ours is faster):"
+  echo
+  echo "| tree keys | scan | ours/plain | ours/reg | ours/regedit |"
+  echo "|---:|---|---:|---:|---:|"
   for size in $sizes; do
-    echo "| ${tree_keys[$size]} | $(ratio "${med[$size.plain]}" "${med[$size.ours]}") |" \
-      "$(ratio "${med[$size.reg]}" "${med[$size.ours]}") |" \
-      "$(ratio "${med[$size.regedit]}" "${med[$size.ours]}") |"
+    local v
+    for v in ours proposed; do
+      echo "| ${tree_keys[$size]} | $v | $(ratio "${med[$size.plain]}" "${med[$size.$v]}") |" \
+        "$(ratio "${med[$size.reg]}" "${med[$size.$v]}") |" \
+        "$(ratio "${med[$size.regedit]}" "${med[$size.$v]}") |"
+    done
   done
   echo
-  echo "| results pane | lines | first $pane_block lines s | last $pane_block lines s | last/first | all lines s |"
-  echo "|---|---:|---:|---:|---:|---:|"
-  echo "| AppendResult, real edit control | $pane_lines | $(median <<<"${pane_first[*]:-}") |" \
-    "$(median <<<"${pane_last[*]:-}") | $(median <<<"${pane_ratio[*]:-}") | $(median <<<"${pane_total[*]:-}") |"
-  echo
-  local rt rw
-  rt=$(median <<<"${remove_times[*]:-}")
-  rw=$(median <<<"${remove_walks[*]:-}")
-  echo "| key-tree removal | keys | RemoveRegistryKeyTree s | plain walk s | removal/walk time |"
-  echo "|---|---:|---:|---:|---:|"
-  echo "| really remove, real pane | $remove_count | $rt | $rw | $(ratio "$rt" "$rw") |"
-  echo
+  if [ "$pane_lines" -gt 0 ]; then
+    echo "| results pane | lines | first $pane_block lines s | last $pane_block lines s | last/first | all lines s |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    for v in full proposed; do
+      echo "| AppendResult, real edit control, $v | $pane_lines | $(median <<<"${pane_first[$v]:-}") |" \
+        "$(median <<<"${pane_last[$v]:-}") | $(median <<<"${pane_ratio[$v]:-}") |" \
+        "$(median <<<"${pane_total[$v]:-}") |"
+    done
+    echo
+  fi
+  if [ "$remove_keys" -gt 0 ]; then
+    local rt rw
+    echo "| key-tree removal, really remove, real pane | keys | RemoveRegistryKeyTree s | plain walk s | removal/walk time |"
+    echo "|---|---:|---:|---:|---:|"
+    for v in full proposed; do
+      rt=$(median <<<"${remove_times[$v]:-}")
+      rw=$(median <<<"${remove_walks[$v]:-}")
+      echo "| $v | $remove_count | $rt | $rw | $(ratio "$rt" "$rw") |"
+    done
+    echo
+  fi
   echo "$native_table"
 }
 table=$(report)
