@@ -240,3 +240,34 @@ TEST(EngineFolderLinks, ARequestedFolderThatIsALinkIsRemovedAsTheLinkOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+int ShellFolderReads(const CMemoryPlatform& platform) {
+  int reads = 0;
+  for (const std::string& call : platform.CallLog())
+    if (call.rfind("RegOpenKeyExA", 0) == 0 && call.find("\\Shell Folders") != std::string::npos)
+      ++reads;
+  return reads;
+}
+
+TEST(EngineProtectedFolders, SystemFoldersAreReadOncePerRequestNotPerSubFolder) {
+  // C:\Apps\Small             C:\Apps\Large\A\B\C, C:\Apps\Large\D
+  CPassFixture fixture;
+  StartupFactsRestorer restorer;
+  BuildSystemFolders(fixture.platform);
+  fixture.platform.AddFolder("C:\\Apps\\Small");
+  fixture.platform.AddFolder("C:\\Apps\\Large\\A\\B\\C");
+  fixture.platform.AddFolder("C:\\Apps\\Large\\D");
+
+  RemoveFolderTree("C:\\Apps\\Small", true);
+  const int oneFolder = ShellFolderReads(fixture.platform);
+  fixture.platform.ClearCallLog();
+  RemoveFolderTree("C:\\Apps\\Large", true);
+
+  EXPECT_GT(oneFolder, 0);
+  EXPECT_EQ(ShellFolderReads(fixture.platform), oneFolder);
+  EXPECT_EQ(fixture.ui.lines.size(), 6u);  // Small, then C, B, A, D and Large
+}
+
+}  // namespace
