@@ -207,6 +207,7 @@ int Run(const Options& options) {
   Choose(dialog, options.reallyRemove ? kIdReallyRemove : kIdSearchOnly);
 
   HWND start = GetDlgItem(dialog, kIdStart);
+  const ULONGLONG startedAt = GetTickCount64();
   {
     // Held only while the Start handler runs; the pass keeps its own copy of the flag.
     std::unique_ptr<CHeldCtrlAlt> held;
@@ -247,6 +248,8 @@ int Run(const Options& options) {
     if (c == '\n' || c == '\r') c = '|';
   }
   std::printf("summary: %s\n", oneLine.c_str());
+  std::printf("pass took about %llu s (from Start to the summary, confirmation included)\n",
+              (GetTickCount64() - startedAt + 500) / 1000);
   if (!AnswerBox(process, box.box, IDOK)) return Fail("summary box stays open", process);
 
   // Waiting again: the cancel command ends the tool.
