@@ -8,14 +8,16 @@
 // the summary box, writes the results pane's text to PANE_OUT, acknowledges the summary and closes
 // the tool. Prints "summary: <text>" and "exit code: <n>" and exits 0 only when every step worked
 // and the tool ended with its exit code 1. Buttons whose handler opens a message box are pressed
-// with PostMessage, so that the driver is never blocked inside the tool's box.
+// with PostMessage, so that the driver is never blocked inside the tool's box. The window helpers
+// are those of the window driver (tests/driver/driver_support.h).
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "tests/driver/driver_support.h"
 
 namespace {
 
@@ -28,8 +30,6 @@ constexpr int kIdRegistryOnly = 1008;
 constexpr int kIdFilesToo = 1009;
 constexpr int kIdSearchOnly = 1010;
 constexpr int kIdReallyRemove = 1011;
-constexpr int kIdMessageText = 0xFFFF;
-constexpr DWORD kPollMs = 50;
 
 struct Options {
   std::string tool;
@@ -41,79 +41,49 @@ struct Options {
   DWORD passTimeoutMs = 900000;
 };
 
-std::string WindowText(HWND window) {
-  int length = static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
-  if (length <= 0) return {};
-  std::vector<char> buffer(static_cast<size_t>(length) + 1);
-  int got = static_cast<int>(
-      SendMessageA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data())));
-  if (got < 0) got = 0;
-  return std::string(buffer.data(), static_cast<size_t>(got));
-}
-
-std::string ClassName(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-struct Found {
-  explicit Found(DWORD id) : processId(id) {}
-  DWORD processId;
-  HWND dialog = nullptr;
-  HWND box = nullptr;
-  std::string boxText;
-};
-
-// Top-level dialogs of the tool's process: the search window has the Start button; a message box
-// has the static text 0xFFFF and the box title.
-BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
-  auto* found = reinterpret_cast<Found*>(param);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  if (processId != found->processId || !IsWindowVisible(window)) return TRUE;
-  if (ClassName(window) != "#32770") return TRUE;
-  if (GetDlgItem(window, kIdStart) != nullptr) {
-    found->dialog = window;
-  } else if (HWND text = GetDlgItem(window, kIdMessageText);
-             text != nullptr && WindowText(window) == kBoxTitle) {
-    found->box = window;
-    found->boxText = WindowText(text);
-  }
-  return TRUE;
-}
-
-Found Look(DWORD processId) {
-  Found found(processId);
-  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 bool ProcessEnded(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
-// Waits until a message box is open and returns it; nullptr on timeout or when the tool ended.
-Found WaitForBox(HANDLE process, DWORD processId, DWORD timeoutMs) {
-  for (DWORD waited = 0; waited <= timeoutMs; waited += kPollMs) {
-    Found found = Look(processId);
-    if (found.box != nullptr) return found;
-    if (ProcessEnded(process)) break;
-    Sleep(kPollMs);
-  }
-  return Found(processId);
+// The tool's message box (owned by its search window), or null when none is open.
+HWND FindBox(DWORD processId) { return FindDialog(processId, kBoxTitle, true); }
+
+// Waits until a message box is open; null on timeout or when the tool ended.
+HWND WaitForBox(HANDLE process, DWORD processId, DWORD limitMs) {
+  HWND box = nullptr;
+  WaitUntil([&] { return (box = FindBox(processId)) != nullptr || ProcessEnded(process); },
+            limitMs);
+  return box;
 }
 
 // Presses a message box's button and waits until the box is gone.
-bool AnswerBox(HANDLE process, HWND box, int buttonId) {
-  PostMessageA(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0);
-  for (DWORD waited = 0; waited <= 10000; waited += kPollMs) {
-    if (!IsWindow(box) || !IsWindowVisible(box)) return true;
-    if (ProcessEnded(process)) return true;
-    Sleep(kPollMs);
-  }
-  return false;
+bool Answer(HWND box, int buttonId) {
+  AnswerBox(box, buttonId);
+  return WaitGone(box);
 }
 
-void Choose(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+struct SearchWindowContext {
+  DWORD processId;
+  HWND found;
+};
+
+// The search window: the tool's top-level dialog with the Start button. Its title carries the
+// version, so it is found by its controls.
+BOOL CALLBACK FindSearchWindowProc(HWND window, LPARAM param) {
+  auto* context = reinterpret_cast<SearchWindowContext*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != context->processId || !IsWindowVisible(window)) return TRUE;
+  if (ClassOf(window) != "#32770" || GetDlgItem(window, kIdStart) == nullptr) return TRUE;
+  context->found = window;
+  return FALSE;
+}
+
+HWND FindSearchWindow(DWORD processId) {
+  SearchWindowContext context{processId, nullptr};
+  EnumWindows(&FindSearchWindowProc, reinterpret_cast<LPARAM>(&context));
+  return context.found;
+}
+
+void Choose(HWND dialog, int id) { SendClick(GetDlgItem(dialog, id)); }
 
 // Ctrl and Alt as the tool's Start handler sees them (GetKeyState): the driver shares the dialog
 // thread's input state and sets the two keys in it. No key messages are generated, so the dialog
@@ -190,16 +160,13 @@ int Run(const Options& options) {
   DWORD pid = info.dwProcessId;
 
   // The start-up message about the 32-bit build.
-  Found first = WaitForBox(process, pid, 60000);
-  if (first.box == nullptr) return Fail("no start-up message box", process);
-  std::printf("start-up message: %s\n", first.boxText.c_str());
-  if (!AnswerBox(process, first.box, IDOK)) return Fail("start-up box stays open", process);
+  HWND first = WaitForBox(process, pid, 60000);
+  if (first == nullptr) return Fail("no start-up message box", process);
+  std::printf("start-up message: %s\n", Printable(MessageBoxText(first)).c_str());
+  if (!Answer(first, IDOK)) return Fail("start-up box stays open", process);
 
   HWND dialog = nullptr;
-  for (DWORD waited = 0; dialog == nullptr && waited <= 20000; waited += kPollMs) {
-    dialog = Look(pid).dialog;
-    if (dialog == nullptr) Sleep(kPollMs);
-  }
+  WaitUntil([&] { return (dialog = FindSearchWindow(pid)) != nullptr; });
   if (dialog == nullptr) return Fail("no search window", process);
 
   Choose(dialog, options.complete ? kIdComplete : kIdPartial);
@@ -218,39 +185,32 @@ int Run(const Options& options) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kIdStart, BN_CLICKED),
                  reinterpret_cast<LPARAM>(start));
     // The handler has run once the caption reads "Pause" or a question box is open.
-    bool handled = false;
-    for (DWORD waited = 0; !handled && waited <= 20000; waited += kPollMs) {
-      handled = WindowText(start) == "Pause" || Look(pid).box != nullptr;
-      if (!handled) Sleep(kPollMs);
+    if (!WaitUntil([&] { return WindowText(start) == "Pause" || FindBox(pid) != nullptr; })) {
+      return Fail("Start was not taken", process);
     }
-    if (!handled) return Fail("Start was not taken", process);
   }
 
-  Found box = WaitForBox(process, pid, options.passTimeoutMs);
+  HWND box = WaitForBox(process, pid, options.passTimeoutMs);
   if (options.reallyRemove) {
-    if (box.box == nullptr || box.boxText.find("Are you sure") == std::string::npos) {
+    if (box == nullptr || MessageBoxText(box).find("Are you sure") == std::string::npos) {
       return Fail("no confirmation question", process);
     }
-    if (!AnswerBox(process, box.box, IDYES)) return Fail("question stays open", process);
+    if (!Answer(box, IDYES)) return Fail("question stays open", process);
     box = WaitForBox(process, pid, options.passTimeoutMs);
   }
-  if (box.box == nullptr) return Fail("no summary box", process);
-  std::string summary = box.boxText;
-  std::string pane = WindowText(GetDlgItem(dialog, kIdResultsPane));
+  if (box == nullptr) return Fail("no summary box", process);
+  const std::string summary = MessageBoxText(box);
+  const std::string pane = WindowText(GetDlgItem(dialog, kIdResultsPane));
 
   FILE* out = std::fopen(options.paneOut.c_str(), "wb");
   if (out == nullptr) return Fail("cannot write the pane file", process);
   std::fwrite(pane.data(), 1, pane.size(), out);
   std::fclose(out);
 
-  std::string oneLine = summary;
-  for (char& c : oneLine) {
-    if (c == '\n' || c == '\r') c = '|';
-  }
-  std::printf("summary: %s\n", oneLine.c_str());
+  std::printf("summary: %s\n", Printable(summary).c_str());
   std::printf("pass took about %llu s (from Start to the summary, confirmation included)\n",
               (GetTickCount64() - startedAt + 500) / 1000);
-  if (!AnswerBox(process, box.box, IDOK)) return Fail("summary box stays open", process);
+  if (!Answer(box, IDOK)) return Fail("summary box stays open", process);
 
   // Waiting again: the cancel command ends the tool.
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
