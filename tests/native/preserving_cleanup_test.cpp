@@ -223,3 +223,38 @@ TEST(RemoveKeyPreserving, EmptinessOfAKeyCleanedAsItselfOrByName) {
 }
 
 }  // namespace
+
+// HKLM\Software\Shared\Locked\<Onyx packed> = ""   the key refuses full access or its counts
+// HKLM\Software\Shared\Open\<Onyx packed> = ""      an ordinary neighbour
+TEST(RemoveKeyPreserving, PassesSilentlyOverKeysItCannotOpenOrCount) {
+  struct Case {
+    const char* label;
+    bool restrictAccess;
+    const char* faultCall;
+  };
+  const Case cases[] = {
+      {"full access refused", true, nullptr},
+      {"counts cannot be read", false, "RegQueryInfoKeyA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CleanupFixture fixture;
+    fixture.platform.SetString(kHkeyLocalMachine, "Software\\Shared\\Locked", ONYX_PACKED, "");
+    fixture.platform.SetString(kHkeyLocalMachine, "Software\\Shared\\Open", ONYX_PACKED, "");
+    fixture.platform.SetString(kHkeyLocalMachine, "Software\\Shared\\Open", "Keep", "1");
+    if (c.restrictAccess) {
+      fixture.platform.RestrictAccess(kHkeyLocalMachine, "Software\\Shared\\Locked", kKeyRead);
+    }
+    if (c.faultCall) {
+      fixture.platform.InjectFault(c.faultCall, HKLM "Software\\Shared\\Locked", 5);
+    }
+
+    RemoveKeyPreserving(kHkeyLocalMachine, "Software", "Shared");
+    EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Removed registry value " HKLM
+                                                         "Software\\Shared\\Open\\" ONYX_PACKED});
+    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_TRUE(
+        fixture.platform.ValueExists(kHkeyLocalMachine, "Software\\Shared\\Locked", ONYX_PACKED));
+    EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+  }
+}
