@@ -81,8 +81,9 @@ pass() {
   local name="$1"
   shift
   log "pass $name: $*"
-  (cd "$BUILD" && wine "$DRIVER" QZRemove.exe "$(winepath -w "$WORK/$name.pane")" "$@") \
-    >"$WORK/$name.driver" 2>&1
+  # The driver gives up on a pass after 15 minutes; the timeout only stops a hung Wine.
+  (cd "$BUILD" && timeout 1200 wine "$DRIVER" QZRemove.exe "$(winepath -w "$WORK/$name.pane")" \
+    "$@") >"$WORK/$name.driver" 2>&1
   local rc=$?
   sed 's/^/      /' "$WORK/$name.driver"
   if [ $rc -ne 0 ]; then
