@@ -75,6 +75,31 @@ std::vector<std::string> EnumerateNames(RegKey root, const char* path, bool valu
 
 bool IsNameEnd(char c) { return c == '.' || c == ' '; }
 
+// A short name (PROGRA~1) stands for the same folder as its long name; a search for the exact
+// path gives the long one back. Only names with a tilde can be short names that differ from the
+// long ones, so only those are looked up.
+void ResolveShortNames(std::vector<std::string>& parts) {
+  std::string path = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    std::string& name = parts[i];
+    if (name.find('~') != std::string::npos && name.find_first_of("*?") == std::string::npos) {
+      CWin32Find find;
+      FindEntry entry;
+      if (g_platform->FindFirstFileA(path + "\\" + name, &entry, find.Put()) &&
+          !entry.name.empty())
+        name = entry.name;
+    }
+    path += "\\" + name;
+  }
+}
+
+// The path's root and folder names with short names made long, or false when it is not absolute.
+bool FolderParts(const std::string& path, std::vector<std::string>* parts) {
+  if (!SplitAbsolutePath(path, parts)) return false;
+  ResolveShortNames(*parts);
+  return true;
+}
+
 }  // namespace
 
 bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts) {
@@ -148,10 +173,10 @@ std::vector<std::string> SystemFolders() {
 
 bool IsProtectedFolder(const std::string& path) {
   std::vector<std::string> request;
-  if (!SplitAbsolutePath(path, &request) || request.size() < 2) return true;
+  if (!FolderParts(path, &request) || request.size() < 2) return true;
   std::vector<std::string> system;
   for (const std::string& folder : SystemFolders()) {
-    if (!SplitAbsolutePath(folder, &system) || request.size() > system.size()) continue;
+    if (!FolderParts(folder, &system) || request.size() > system.size()) continue;
     bool contains = true;
     for (std::size_t i = 0; i < request.size() && contains; ++i)
       contains = EqualNoCaseAnsi(request[i], system[i]);

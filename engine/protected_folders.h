@@ -5,6 +5,8 @@
 // Files and Common Files folders, ProgramData, the users' folder and every profile in it, the
 // user's profile and the shell folders of the user and of all users. The folders are read from
 // the registry and the environment at each call, so the answer follows the machine it runs on.
+// Paths are compared by whole folder names, case-blind, after resolving ".", "..", doubled
+// separators and short (8.3) names.
 #pragma once
 
 #include <string>

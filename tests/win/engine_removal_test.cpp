@@ -264,9 +264,14 @@ TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
   ASSERT_FALSE(systemRoot.empty());
   ASSERT_FALSE(programFiles.empty());
   ASSERT_FALSE(profile.empty());
+  char shortName[MAX_PATH + 1] = {};
+  ASSERT_GT(GetShortPathNameA((programFiles + "\\Common Files").c_str(), shortName,
+                              sizeof shortName),
+            0u);
   const std::vector<std::string> requests = {
       "C:\\", "C:", systemRoot, programFiles, profile, profile.substr(0, profile.rfind('\\')),
       programFiles + "\\Common Files\\..",
+      shortName,  // C:\PROGRA~1\COMMON~1 names the same folder
   };
   std::vector<std::string> expected;
   for (const std::string& request : requests) {
