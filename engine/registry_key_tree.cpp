@@ -24,6 +24,8 @@ void EnsureNameCapacity(std::uint32_t longestName) {
 
 void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std::string& keyName,
                            bool reportOpenFailures) {
+  // An empty name would open the parent itself and take the parent's whole tree with it.
+  if (keyName.empty()) return;
   const std::string keyText = RegistryPathText(root, parentPath + "\\" + keyName);
   if (g_handledKeys.Contains(keyText)) return;
   // Entered before any registry access, so a missing key is not looked for again this pass.

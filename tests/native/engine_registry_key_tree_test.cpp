@@ -165,6 +165,18 @@ TEST(EngineRegistryKeyTree, MissingKeyIsMarkedSoLaterRequestsOpenNothing) {
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Later"));
 }
 
+TEST(EngineRegistryKeyTree, AnEmptyKeyNameNamesNoKey) {
+  // An empty name would open the parent itself: its whole tree, or a whole root, would go.
+  CPassFixture fixture;
+  BuildMaker(fixture.platform);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "", "", false);
+  EXPECT_TRUE(fixture.ui.lines.empty());
+  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha\\Deep"));
+  EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Keep"));
+}
+
 TEST(EngineRegistryKeyTree, KeyDirectlyUnderTheRoot) {
   // HKEY_CLASSES_ROOT\.qzm
   //   shell
