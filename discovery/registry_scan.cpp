@@ -1,0 +1,228 @@
+#include "discovery/registry_scan.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "discovery/known_products.h"
+#include "engine/pass_state.h"
+#include "engine/removal.h"
+#include "plan/stages.h"
+#include "platform/ansi_text.h"
+
+namespace {
+
+const char kUninstallPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char kProductCodeTemplate[] = "{00000000-0000-0000-0000-000000000000}";
+constexpr std::size_t kProductCodeNameLength = sizeof kProductCodeTemplate - 1;
+
+// Shared by every call and every level of the walk for the whole run; they only grow.
+std::vector<char> g_scanNameBuffer;
+std::vector<char> g_scanDataBuffer;
+
+// Owns an open registry key, so it is closed on every path.
+class CKeyCloser {
+ public:
+  explicit CKeyCloser(RegKey key) : key_(key) {}
+  ~CKeyCloser() { g_platform->RegCloseKey(key_); }
+  CKeyCloser(const CKeyCloser&) = delete;
+  CKeyCloser& operator=(const CKeyCloser&) = delete;
+
+ private:
+  RegKey key_;
+};
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool UpperMentionsKnownCode(const std::string& upper) {
+  for (const KnownProduct& row : g_knownProducts) {
+    if (!row.packedProductCode.empty() && upper.find(row.packedProductCode) != std::string::npos) {
+      return true;
+    }
+    if (!row.productCode.empty() && upper.find(row.productCode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool UpperMentionsProduct(const std::string& upper) {
+  return upper.find("QUAZIUM") != std::string::npos ||
+         upper.find("QUAZAPP.EXE") != std::string::npos ||
+         upper.find(".QZP") != std::string::npos || upper.find(".QZI") != std::string::npos ||
+         upper == "QZI" || upper == "QZP";
+}
+
+bool MentionsAny(const std::string& text) {
+  const std::string upper = UpperAnsi(text);
+  return UpperMentionsKnownCode(upper) || UpperMentionsProduct(upper);
+}
+
+// The text after the last backslash of path, or the whole path.
+std::string KeyNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// True when valueText lies inside a key the pass handled, or is a value the pass handled.
+bool IsHandledValue(const std::string& valueText) {
+  for (const std::string& key : g_handledKeys) {
+    const std::string prefix = key + "\\";
+    if (valueText.size() >= prefix.size() &&
+        EqualNoCaseAnsi(valueText.substr(0, prefix.size()), prefix)) {
+      return true;
+    }
+  }
+  return g_handledValues.Contains(valueText);
+}
+
+void GrowBuffer(std::vector<char>& buffer, std::uint32_t needed, std::uint32_t grownSize) {
+  if (buffer.size() < needed) buffer.resize(grownSize);
+}
+
+// What one examined key has learned so far.
+struct CKeyState {
+  std::string productCode;
+  std::string displayName;
+  std::string displayVersion;
+};
+
+// Reads the REG_SZ data of valueName into the data buffer; false for a value of another type,
+// an empty one, or one that cannot be read.
+bool ReadStringData(RegKey key, const std::string& valueName, std::string* data) {
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  if (g_platform->RegQueryValueExA(key, valueName, &type, nullptr, &size) != kErrorSuccess ||
+      type != kRegSz || size == 0) {
+    return false;
+  }
+  GrowBuffer(g_scanDataBuffer, size, size + 100);
+  std::uint32_t readSize = size;
+  if (g_platform->RegQueryValueExA(key, valueName, &type,
+                                   reinterpret_cast<std::uint8_t*>(g_scanDataBuffer.data()),
+                                   &readSize) != kErrorSuccess ||
+      readSize == 0 || readSize > g_scanDataBuffer.size()) {
+    return false;
+  }
+  g_scanDataBuffer[readSize - 1] = '\0';
+  data->assign(g_scanDataBuffer.data());
+  return true;
+}
+
+// Examines one value of the key at path; learns into state and shows what matches.
+void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::string& valueName,
+                  bool reportMatches, bool learnProductCodes, CKeyState* state) {
+  bool matched = reportMatches && MentionsAny(valueName);
+  std::string data;
+  if ((!matched || learnProductCodes) && ReadStringData(key, valueName, &data)) {
+    const std::string upperName = UpperAnsi(valueName);
+    if (upperName == "DISPLAYNAME") state->displayName = data;
+    if (upperName == "DISPLAYVERSION") state->displayVersion = data;
+    if (!matched) {
+      const std::string upperData = UpperAnsi(data);
+      if (reportMatches && UpperMentionsKnownCode(upperData)) {
+        matched = true;
+      } else if (UpperMentionsProduct(upperData)) {
+        matched = reportMatches;
+        const std::string keyName = KeyNameOf(path);
+        if (learnProductCodes && keyName.size() == kProductCodeNameLength) {
+          const int mismatch = ProductCodeNameMismatch(keyName);
+          if (mismatch < 0) {
+            // Upper-cased, so that its packed form exists and upper-cased texts contain it.
+            state->productCode = UpperAnsi(keyName.substr(1, kProductCodeNameLength - 2));
+          } else {
+            AppendResult(keyName + " bad at " + std::to_string(mismatch));
+          }
+        }
+      }
+    }
+  }
+  if (!matched) return;
+  const std::string valueText = RegistryPathText(root, path + "\\" + valueName);
+  if (!IsHandledValue(valueText)) AppendResult("Found registry value " + valueText);
+}
+
+}  // namespace
+
+bool MentionsKnownCode(const std::string& text) { return UpperMentionsKnownCode(UpperAnsi(text)); }
+
+bool MentionsProduct(const std::string& text) { return UpperMentionsProduct(UpperAnsi(text)); }
+
+int ProductCodeNameMismatch(const std::string& name) {
+  for (std::size_t i = 0; i < kProductCodeNameLength; ++i) {
+    if (i >= name.size()) return static_cast<int>(i);
+    const char expected = kProductCodeTemplate[i];
+    const bool fits = expected == '0' ? IsHexDigit(name[i]) : name[i] == expected;
+    if (!fits) return static_cast<int>(i);
+  }
+  return name.size() == kProductCodeNameLength ? -1 : static_cast<int>(kProductCodeNameLength);
+}
+
+void ScanRegistryForProduct(RegKey root, const std::string& path, bool reportMatches,
+                            bool learnProductCodes) {
+  const std::string keyText = RegistryPathText(root, path);
+  if (g_handledKeys.Contains(keyText)) return;
+  if (reportMatches && MentionsAny(path)) {
+    AppendResult("Found registry key " + keyText);
+    return;
+  }
+
+  RegKey key = 0;
+  if (g_platform->RegOpenKeyExA(root, path, 0, kKeyAllAccess, &key) != kErrorSuccess) return;
+  CKeyCloser closer(key);
+  std::uint32_t subKeys = 0;
+  std::uint32_t maxSubKeyLen = 0;
+  std::uint32_t values = 0;
+  std::uint32_t maxValueNameLen = 0;
+  if (g_platform->RegQueryInfoKeyA(key, &subKeys, &maxSubKeyLen, &values, &maxValueNameLen,
+                                   nullptr) != kErrorSuccess) {
+    return;
+  }
+  GrowBuffer(g_scanNameBuffer, maxValueNameLen + 1, maxValueNameLen + 100);
+  GrowBuffer(g_scanNameBuffer, maxSubKeyLen + 1, maxSubKeyLen + 100);
+
+  CKeyState state;
+  for (std::uint32_t index = 0; index < values; ++index) {
+    YieldToUi();
+    std::uint32_t nameLen = maxValueNameLen + 1;
+    if (g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen, nullptr,
+                                  nullptr) != kErrorSuccess) {
+      continue;
+    }
+    const std::string valueName(g_scanNameBuffer.data(), nameLen);
+    ExamineValue(root, path, key, valueName, reportMatches, learnProductCodes, &state);
+  }
+  if (!state.productCode.empty()) {
+    AddKnownProduct(state.displayName, state.displayVersion, state.productCode);
+  }
+
+  for (std::uint32_t index = 0; index < subKeys; ++index) {
+    YieldToUi();
+    std::uint32_t nameLen = maxSubKeyLen + 1;
+    const long status =
+        g_platform->RegEnumKeyExA(key, index, g_scanNameBuffer.data(), &nameLen);
+    if (status != kErrorSuccess) {
+      AppendResult("RegEnumKeyEx returned " + std::to_string(status));
+      continue;
+    }
+    const std::string name(g_scanNameBuffer.data(), nameLen);
+    ScanRegistryForProduct(root, path.empty() ? name : path + "\\" + name, reportMatches,
+                           learnProductCodes);
+  }
+}
+
+void RunStage0Preparation() {
+  BuildKnownProductTable();
+  ScanRegistryForProduct(kHkeyLocalMachine, kUninstallPath, false, true);
+}
+
+void RunStage9DeepScan() {
+  AppendResult("");
+  AppendResult(std::string(50, '-'));
+  AppendResult("");
+  for (RegKey root : {kHkeyClassesRoot, kHkeyCurrentUser, kHkeyLocalMachine, kHkeyCurrentConfig}) {
+    ScanRegistryForProduct(root, "", true, false);
+  }
+}

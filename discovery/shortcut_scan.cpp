@@ -1,0 +1,108 @@
+#include "discovery/shortcut_scan.h"
+
+#include <vector>
+
+#include "discovery/shell_link.h"
+#include "engine/pass_state.h"
+#include "engine/read_registry_path.h"
+#include "plan/stages.h"
+#include "platform/ansi_text.h"
+
+const char kProductShortcutPattern[] = "*The Quazium*";
+
+namespace {
+
+const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kUserShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+// Owns an open file search, so it is closed on every path.
+class CFindCloser {
+ public:
+  explicit CFindCloser(FindHandle handle) : handle_(handle) {}
+  ~CFindCloser() { g_platform->FindClose(handle_); }
+  CFindCloser(const CFindCloser&) = delete;
+  CFindCloser& operator=(const CFindCloser&) = delete;
+
+ private:
+  FindHandle handle_;
+};
+
+bool IsFolderEntry(const FindEntry& entry) { return (entry.attrib & kAttrSubdir) != 0; }
+
+// Full paths of the shortcut files in folder whose names match pattern, in search order.
+std::vector<std::string> CollectShortcuts(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> paths;
+  FindEntry entry;
+  FindHandle handle = -1;
+  if (!g_platform->FindFirstFileA(folder + "\\" + pattern, &entry, &handle)) return paths;
+  CFindCloser closer(handle);
+  do {
+    if (!IsFolderEntry(entry) && IsShortcutFileName(entry.name)) {
+      paths.push_back(folder + "\\" + entry.name);
+    }
+  } while (g_platform->FindNextFileA(handle, &entry));
+  return paths;
+}
+
+}  // namespace
+
+bool IsShortcutFileName(const std::string& name) {
+  if (name.size() < 4) return false;
+  const std::string extension = UpperAnsi(name.substr(name.size() - 4));
+  return extension == ".LNK" || extension == ".URL" || extension == ".PIF";
+}
+
+void ScanShellFolder(RegKey root, const std::string& keyPath, const std::string& valueName,
+                     const std::string& pattern) {
+  const std::string folder = ReadRegistryPath(root, keyPath, valueName);
+  if (folder.empty()) return;
+  ScanFolderForShortcuts(folder, "", pattern);
+}
+
+void ScanFolderForShortcuts(const std::string& base, const std::string& sub,
+                            const std::string& pattern) {
+  const std::string folder = sub.empty() ? base : base + "\\" + sub;
+  StatInfo info;
+  if (g_platform->CrtStat(folder, &info) != 0 || !info.isFolder) return;
+
+  for (const std::string& path : CollectShortcuts(folder, pattern)) ExamineShortcut(path);
+
+  FindEntry entry;
+  FindHandle handle = -1;
+  if (!g_platform->FindFirstFileA(folder + "\\*", &entry, &handle)) return;
+  CFindCloser closer(handle);
+  do {
+    if (IsFolderEntry(entry) && entry.name != "." && entry.name != "..") {
+      ScanFolderForShortcuts(folder, entry.name, pattern);
+    }
+  } while (g_platform->FindNextFileA(handle, &entry));
+}
+
+void RunStage5Shortcuts() {
+  const struct {
+    RegKey root;
+    const char* valueName;
+  } shellFolders[] = {
+      {kHkeyLocalMachine, "Common Programs"},
+      {kHkeyCurrentUser, "Programs"},
+      {kHkeyCurrentUser, "Desktop"},
+  };
+  for (const auto& shellFolder : shellFolders) {
+    const std::string plain = ReadRegistryPath(shellFolder.root, kShellFoldersKey,
+                                               shellFolder.valueName);
+    const std::string user = ReadRegistryPath(shellFolder.root, kUserShellFoldersKey,
+                                              shellFolder.valueName);
+    ScanShellFolder(shellFolder.root, kShellFoldersKey, shellFolder.valueName,
+                    kProductShortcutPattern);
+    if (!user.empty() && user != plain) {
+      ScanShellFolder(shellFolder.root, kUserShellFoldersKey, shellFolder.valueName,
+                      kProductShortcutPattern);
+    }
+  }
+  // Without the application-data folder the path would be taken from the current drive's root.
+  if (!g_startupFacts.appDataFolder.empty()) {
+    ScanFolderForShortcuts(g_startupFacts.appDataFolder + "\\Microsoft\\Internet Explorer\\Quick Launch",
+                           "", kProductShortcutPattern);
+  }
+}

@@ -1,0 +1,62 @@
+#include "discovery/wise_repair.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "discovery/app_folder.h"
+#include "engine/pass_state.h"
+#include "engine/removal.h"
+#include "plan/stages.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char kRepairPath[] = "Software\\Wise Solutions\\Wise Installation System\\Repair";
+
+// Entry names are read through this buffer; it lives for the run and only grows.
+std::vector<char> g_entryNameBuffer;
+
+// The names of the repair entries, in enumeration order; the repair key is closed on return.
+std::vector<std::string> CollectEntryNames() {
+  std::vector<std::string> names;
+  RegKey key = 0;
+  if (g_platform->RegOpenKeyExA(kHkeyLocalMachine, kRepairPath, 0, kKeyRead, &key) !=
+      kErrorSuccess) {
+    return names;
+  }
+  std::uint32_t subKeys = 0;
+  std::uint32_t maxSubKeyLen = 0;
+  if (g_platform->RegQueryInfoKeyA(key, &subKeys, &maxSubKeyLen, nullptr, nullptr, nullptr) ==
+      kErrorSuccess) {
+    if (g_entryNameBuffer.size() < maxSubKeyLen + 1) g_entryNameBuffer.resize(maxSubKeyLen + 100);
+    for (std::uint32_t index = 0; index < subKeys; ++index) {
+      std::uint32_t nameLen = maxSubKeyLen + 1;
+      if (g_platform->RegEnumKeyExA(key, index, g_entryNameBuffer.data(), &nameLen) ==
+          kErrorSuccess) {
+        names.emplace_back(g_entryNameBuffer.data(), nameLen);
+      }
+      YieldToUi();
+    }
+  }
+  g_platform->RegCloseKey(key);
+  return names;
+}
+
+}  // namespace
+
+void RemoveWiseRepairEntries() {
+  for (const std::string& name : CollectEntryNames()) {
+    const std::string folder =
+        FindProductFolderInRegistry(kHkeyLocalMachine, std::string(kRepairPath) + "\\" + name);
+    if (folder.empty()) continue;
+    RemoveRegistryKeyTree(kHkeyLocalMachine, kRepairPath, name, false);
+    RemoveFolderTree(folder, true);
+    YieldToUi();
+  }
+}
+
+void RunStage2WiseRepairEntries() {
+  RemoveWiseRepairEntries();
+  YieldToUi();
+}

@@ -1,0 +1,222 @@
+// The shortcut folder scan (stage 5): the shell folders read from the registry, the walk of each
+// folder tree, and which files are handed on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "discovery/shortcut_scan.h"
+#include "plan/stages.h"
+#include "tests/native/discovery_link_bytes.h"
+#include "tests/native/recording_ui.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kUserShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+const std::string kProfile = "C:\\Users\\u";
+const std::string kDesktop = kProfile + "\\Desktop";
+const std::string kPrograms = kProfile + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+const std::string kCommonPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+const std::string kAppData = kProfile + "\\AppData\\Roaming";
+const std::string kQuickLaunch = kAppData + "\\Microsoft\\Internet Explorer\\Quick Launch";
+
+int CountCalls(const CMemoryPlatform& platform, const std::string& call) {
+  const auto& log = platform.CallLog();
+  return static_cast<int>(std::count(log.begin(), log.end(), call));
+}
+
+// The shell folders of one user as the registry names them, each folder present.
+struct ShortcutFixture : CPassFixture {
+  ShortcutFixture() {
+    platform.SetString(kHkeyLocalMachine, kShellFolders, "Common Programs", kCommonPrograms);
+    platform.SetString(kHkeyCurrentUser, kShellFolders, "Programs", kPrograms);
+    platform.SetString(kHkeyCurrentUser, kShellFolders, "Desktop", kDesktop);
+    platform.SetString(kHkeyCurrentUser, kUserShellFolders, "Desktop", "%USERPROFILE%\\Desktop",
+                       kRegExpandSz);
+    platform.SetEnvironment("USERPROFILE", kProfile);
+    for (const std::string& folder : {kCommonPrograms, kPrograms, kDesktop, kQuickLaunch}) {
+      platform.AddFolder(folder);
+    }
+    g_startupFacts.appDataFolder = kAppData;
+    ui.options.reallyRemove = 0;
+  }
+  ~ShortcutFixture() { g_startupFacts = StartupFacts(); }
+};
+
+// Desktop:         The Quazium.lnk, The Quazium notes.txt, The Quazium Project.qzp,
+//                  THE QUAZIUM WEB.URL, The Quazium.pif, Other.lnk, a folder named The Quazium.lnk
+// Programs:        Tools\Suite\Deep\The Quazium.lnk; The Quazium\The Quazium.lnk, Help.lnk
+// Common Programs: The Quazium Onyx.lnk
+// Quick Launch:    The Quazium.lnk
+TEST(RunStage5Shortcuts, ExaminesTheProductsShortcutsInEveryShellFolder) {
+  ShortcutFixture fixture;
+  auto& fs = fixture.platform;
+  const std::vector<std::string> shortcuts = {
+      kCommonPrograms + "\\The Quazium Onyx.lnk",
+      kPrograms + "\\The Quazium\\The Quazium.lnk",
+      kPrograms + "\\Tools\\Suite\\Deep\\The Quazium.lnk",
+      kDesktop + "\\THE QUAZIUM WEB.URL",
+      kDesktop + "\\The Quazium.lnk",
+      kDesktop + "\\The Quazium.pif",
+      kQuickLaunch + "\\The Quazium.lnk",
+  };
+  for (const std::string& path : shortcuts) fs.AddFile(path, "not a shell link");
+  const std::vector<std::string> leftAlone = {
+      kDesktop + "\\The Quazium notes.txt",
+      kDesktop + "\\The Quazium Project.qzp",
+      kDesktop + "\\Other.lnk",
+      kPrograms + "\\The Quazium\\Help.lnk",
+  };
+  for (const std::string& path : leftAlone) fs.AddFile(path, "x");
+  fs.AddFolder(kDesktop + "\\Folders\\The Quazium.lnk");
+
+  RunStage5Shortcuts();
+
+  Lines expected;
+  for (const std::string& path : shortcuts) expected.push_back("File " + path);
+  Lines sorted = fixture.ui.lines;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted, expected);
+  EXPECT_EQ(g_examinedShortcuts.GetSize(), shortcuts.size());
+  EXPECT_EQ(fs.OpenHandleCount(), 0);
+}
+
+// The order of a walk: a folder's matches, then its subfolders, each subtree whole.
+// Programs:  A\The Quazium 1.lnk, The Quazium 2.lnk, Z\The Quazium 3.lnk
+TEST(ScanFolderForShortcuts, ExaminesAFoldersMatchesBeforeItsSubfolders) {
+  ShortcutFixture fixture;
+  fixture.platform.AddFile(kPrograms + "\\A\\The Quazium 1.lnk");
+  fixture.platform.AddFile(kPrograms + "\\The Quazium 2.lnk");
+  fixture.platform.AddFile(kPrograms + "\\Z\\The Quazium 3.lnk");
+  ScanFolderForShortcuts(kProfile, "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+                         kProductShortcutPattern);
+  EXPECT_EQ(fixture.ui.lines, (Lines{"File " + kPrograms + "\\The Quazium 2.lnk",
+                                     "File " + kPrograms + "\\A\\The Quazium 1.lnk",
+                                     "File " + kPrograms + "\\Z\\The Quazium 3.lnk"}));
+}
+
+// How the "User Shell Folders" value decides whether a second walk is made.
+TEST(RunStage5Shortcuts, WalksTheUserShellFolderOnlyWhenItDiffers) {
+  struct Case {
+    const char* name;
+    bool setUserValue;
+    std::string userValue;
+    std::uint32_t type;
+    int desktopWalks;
+  };
+  const Case cases[] = {
+      {"expands to the same path", true, "%USERPROFILE%\\Desktop", kRegExpandSz, 1},
+      {"differs only in letter case", true, "C:\\USERS\\U\\DESKTOP", kRegSz, 2},
+      {"empty", true, "", kRegSz, 1},
+      {"missing", false, "", kRegSz, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShortcutFixture fixture;
+    if (c.setUserValue) {
+      fixture.platform.SetString(kHkeyCurrentUser, kUserShellFolders, "Desktop", c.userValue,
+                                 c.type);
+    } else {
+      fixture.platform.SetString(kHkeyCurrentUser, kUserShellFolders, "Other", "x");
+      RegKey key = 0;
+      ASSERT_EQ(fixture.platform.RegOpenKeyExA(kHkeyCurrentUser, kUserShellFolders, 0,
+                                               kKeyAllAccess, &key),
+                0);
+      fixture.platform.RegDeleteValueA(key, "Desktop");
+      fixture.platform.RegCloseKey(key);
+    }
+    fixture.platform.AddFile(kDesktop + "\\The Quazium.lnk");
+    fixture.platform.ClearCallLog();
+    RunStage5Shortcuts();
+    EXPECT_EQ(fixture.ui.lines, Lines{"File " + kDesktop + "\\The Quazium.lnk"});
+    int walks = 0;
+    for (const std::string& call : fixture.platform.CallLog()) {
+      if (call.rfind("FindFirstFileA ", 0) == 0 &&
+          EqualNoCaseAnsi(call, "FindFirstFileA " + kDesktop + "\\*The Quazium*")) {
+        ++walks;
+      }
+    }
+    EXPECT_EQ(walks, c.desktopWalks);
+  }
+}
+
+TEST(RunStage5Shortcuts, FindsNothingThroughUnusableFolderValues) {
+  struct Case {
+    const char* name;
+    void (*change)(CMemoryPlatform&);
+  };
+  const Case cases[] = {
+      {"desktop value is a number",
+       [](CMemoryPlatform& p) { p.SetDword(kHkeyCurrentUser, kShellFolders, "Desktop", 5); }},
+      {"desktop value names a file",
+       [](CMemoryPlatform& p) {
+         p.SetString(kHkeyCurrentUser, kShellFolders, "Desktop", kProfile + "\\ntuser.dat");
+         p.AddFile(kProfile + "\\ntuser.dat");
+       }},
+      {"desktop folder does not exist",
+       [](CMemoryPlatform& p) {
+         p.SetString(kHkeyCurrentUser, kShellFolders, "Desktop", "C:\\Nowhere");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShortcutFixture fixture;
+    fixture.platform.SetDword(kHkeyCurrentUser, kUserShellFolders, "Desktop", 0);
+    c.change(fixture.platform);
+    fixture.platform.AddFile(kDesktop + "\\The Quazium.lnk");
+    RunStage5Shortcuts();
+    EXPECT_TRUE(fixture.ui.lines.empty());
+    EXPECT_TRUE(fixture.platform.PathExists(kDesktop + "\\The Quazium.lnk"));
+  }
+}
+
+// The all-users desktop is not among the folders scanned.
+TEST(RunStage5Shortcuts, LeavesTheAllUsersDesktopAlone) {
+  ShortcutFixture fixture;
+  fixture.platform.SetString(kHkeyLocalMachine, kShellFolders, "Common Desktop",
+                             "C:\\Users\\Public\\Desktop");
+  fixture.platform.AddFile("C:\\Users\\Public\\Desktop\\The Quazium.lnk");
+  fixture.ui.options.reallyRemove = 1;
+  RunStage5Shortcuts();
+  EXPECT_TRUE(fixture.ui.lines.empty());
+  EXPECT_TRUE(fixture.platform.PathExists("C:\\Users\\Public\\Desktop\\The Quazium.lnk"));
+}
+
+// A shell link on the desktop that points at the product removes the application folder first.
+TEST(RunStage5Shortcuts, RemovesTheApplicationFolderALinkPointsInto) {
+  ShortcutFixture fixture;
+  fixture.ui.options.reallyRemove = 1;
+  fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe", "MZ");
+  fixture.platform.AddFile(kDesktop + "\\The Quazium.lnk",
+                           link_bytes::MakeLink("C:\\Apps\\The Quazium\\", "Quazapp.exe"));
+  fixture.platform.AddFile(kDesktop + "\\The Quazium notes.txt", "mine");
+  RunStage5Shortcuts();
+  EXPECT_EQ(fixture.ui.lines, (Lines{"Removed folder C:\\Apps\\The Quazium",
+                                     "Removed file " + kDesktop + "\\The Quazium.lnk"}));
+  EXPECT_FALSE(fixture.platform.PathExists("C:\\Apps\\The Quazium"));
+  EXPECT_TRUE(fixture.platform.PathExists(kDesktop + "\\The Quazium notes.txt"));
+}
+
+TEST(IsShortcutFileName, KnowsTheThreeShortcutExtensionsInAnyCase) {
+  struct Case {
+    const char* name;
+    bool shortcut;
+  };
+  const Case cases[] = {
+      {"The Quazium.lnk", true}, {"The Quazium.LNK", true},  {"The Quazium.Url", true},
+      {"The Quazium.pif", true}, {"The Quazium.txt", false}, {"The Quazium.lnk.txt", false},
+      {"The Quazium.qzp", false}, {"lnk", false},            {".lnk", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsShortcutFileName(c.name), c.shortcut);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Stage 5 against the real registry and file system under Wine: shortcuts made by the shell's own
+// link writer (IShellLinkA + IPersistFile) in the prefix's real "Desktop" and "Programs" folders.
+//
+// C:\QZDiscoveryTest\Apps\The Quazium\Quazapp.exe            the product
+// C:\QZDiscoveryTest\Apps\Other\other.exe                    another program
+// <Desktop>\The Quazium Test.lnk      -> the product          found; its folder too
+// <Desktop>\The Quazium notes.txt                            a user's file: left alone
+// <Programs>\QZ Discovery\Sub\The Quazium Help.lnk -> other   found; no folder
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/pass_state.h"
+#include "engine/read_registry_path.h"
+#include "plan/stages.h"
+#include "platform/win_platform.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const std::string kTestRoot = "C:\\QZDiscoveryTest";
+const std::string kProductFolder = kTestRoot + "\\Apps\\The Quazium";
+const std::string kOtherExe = kTestRoot + "\\Apps\\Other\\other.exe";
+
+class CRecorder : public IPassUi {
+ public:
+  void YieldToUi() override {}
+  void AppendResult(const std::string& text) override { lines.push_back(text); }
+  RemovalOptions Options() override { return options; }
+  RemovalOptions options;
+  Lines lines;
+};
+
+void MakeFolders(const std::string& path) {
+  for (std::size_t at = path.find('\\', 3); at != std::string::npos;
+       at = path.find('\\', at + 1)) {
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  }
+  CreateDirectoryA(path.c_str(), nullptr);
+}
+
+void MakeFile(const std::string& path) {
+  MakeFolders(path.substr(0, path.rfind('\\')));
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  CloseHandle(file);
+}
+
+// A shortcut to target at linkPath, written by the shell's own link writer.
+void MakeShellLink(const std::string& target, const std::string& linkPath) {
+  MakeFolders(linkPath.substr(0, linkPath.rfind('\\')));
+  IShellLinkA* link = nullptr;
+  ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IShellLinkA, reinterpret_cast<void**>(&link))));
+  IPersistFile* file = nullptr;
+  EXPECT_TRUE(SUCCEEDED(link->SetPath(target.c_str())));
+  ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+  wchar_t wide[MAX_PATH];
+  ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, wide, MAX_PATH), 0);
+  EXPECT_TRUE(SUCCEEDED(file->Save(wide, TRUE)));
+  file->Release();
+  link->Release();
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+class ShortcutStageUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    savedPlatform = g_platform;
+    savedUi = g_ui;
+    g_platform = &platform;
+    g_ui = &ui;
+    ResetPassState();
+    ui.options = RemovalOptions{1, 1, 0, false};
+    desktop = ReadRegistryPath(kHkeyCurrentUser, kShellFolders, "Desktop");
+    programs = ReadRegistryPath(kHkeyCurrentUser, kShellFolders, "Programs");
+    ASSERT_FALSE(desktop.empty());
+    ASSERT_FALSE(programs.empty());
+    productLink = desktop + "\\The Quazium Test.lnk";
+    notes = desktop + "\\The Quazium notes.txt";
+    otherLink = programs + "\\QZ Discovery\\Sub\\The Quazium Help.lnk";
+    MakeFile(kProductFolder + "\\Quazapp.exe");
+    MakeFile(kOtherExe);
+    MakeFile(notes);
+    MakeShellLink(kProductFolder + "\\Quazapp.exe", productLink);
+    MakeShellLink(kOtherExe, otherLink);
+  }
+  void TearDown() override {
+    DeleteFileA(productLink.c_str());
+    DeleteFileA(notes.c_str());
+    RemoveTree(programs + "\\QZ Discovery");
+    RemoveTree(kTestRoot);
+    g_platform = savedPlatform;
+    g_ui = savedUi;
+    CoUninitialize();
+  }
+
+  CWin32Platform platform;
+  CRecorder ui;
+  IPlatform* savedPlatform = nullptr;
+  IPassUi* savedUi = nullptr;
+  std::string desktop, programs, productLink, notes, otherLink;
+};
+
+TEST_F(ShortcutStageUnderWine, SearchReportsTheShellsLinksAndTheirApplicationFolder) {
+  RunStage5Shortcuts();
+  EXPECT_EQ(ui.lines, (Lines{"File " + otherLink, "Folder " + kProductFolder, "File " + productLink}));
+  EXPECT_TRUE(Exists(productLink));
+  EXPECT_TRUE(Exists(otherLink));
+  EXPECT_TRUE(Exists(kProductFolder + "\\Quazapp.exe"));
+  EXPECT_EQ(g_failedCount, 0);
+}
+
+TEST_F(ShortcutStageUnderWine, RemovalTakesTheLinksAndTheFolderButNotTheUsersFile) {
+  ui.options.reallyRemove = 1;
+  RunStage5Shortcuts();
+  EXPECT_EQ(ui.lines, (Lines{"Removed file " + otherLink, "Removed folder " + kProductFolder,
+                             "Removed file " + productLink}));
+  EXPECT_FALSE(Exists(productLink));
+  EXPECT_FALSE(Exists(otherLink));
+  EXPECT_FALSE(Exists(kProductFolder));
+  EXPECT_TRUE(Exists(kOtherExe));
+  EXPECT_TRUE(Exists(notes));
+  EXPECT_EQ(g_failedCount, 0);
+}
+
+}  // namespace
