@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!target.empty()) std::abort();  // a refused file leaves the target untouched
     return 0;
   }
-  // The target is two zero-terminated strings of the file, so it is shorter than the file and
-  // holds no terminator of its own.
-  if (target.size() >= size || std::memchr(target.data(), 0, target.size()) != nullptr) {
+  // The target is two zero-terminated strings of the file (both offsets may name the same one),
+  // so each part is shorter than the file and the target holds no terminator of its own.
+  if (target.size() >= 2 * size || std::memchr(target.data(), 0, target.size()) != nullptr) {
     std::abort();
   }
   const std::string folder = ProductFolderFromExePath(target);

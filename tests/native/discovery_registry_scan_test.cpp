@@ -132,6 +132,30 @@ TEST(ScanRegistryForProduct, SkipsWhatThePassHandled) {
   }
 }
 
+// HKEY_CURRENT_USER\Software\P
+//   A           cannot be enumerated: one line, the walk goes on
+//   B           names the product: shown
+//   Locked      refuses full access: skipped silently
+//   NoInfo      its counts cannot be read: skipped silently
+TEST(ScanRegistryForProduct, PassesOverWhatItCannotRead) {
+  CPassFixture fixture;
+  BuildKnownProductTable();
+  auto& reg = fixture.platform;
+  for (const char* sub : {"A", "B", "Locked", "NoInfo"}) {
+    reg.SetString(kHkeyCurrentUser, std::string("Software\\P\\") + sub, "V", "The Quazium");
+  }
+  reg.InjectFault("RegEnumKeyExA", "HKEY_CURRENT_USER\\Software\\P\\A", kErrorInvalidHandle);
+  reg.RestrictAccess(kHkeyCurrentUser, "Software\\P\\Locked", kKeyRead);
+  reg.InjectFault("RegQueryInfoKeyA", "HKEY_CURRENT_USER\\Software\\P\\NoInfo", kErrorAccessDenied);
+
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software\\P", true, false);
+
+  EXPECT_EQ(fixture.ui.lines, (Lines{"RegEnumKeyEx returned 6",
+                                     "Found registry value HKEY_CURRENT_USER\\Software\\P\\B\\V"}));
+  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(reg.OpenHandleCount(), 0);
+}
+
 // Names far longer than any before them, and long data, pass through the shared buffers.
 TEST(ScanRegistryForProduct, GrowsItsBuffersForLongNamesAndData) {
   CPassFixture fixture;

@@ -8,6 +8,7 @@
 
 #include "discovery/shortcut_scan.h"
 #include "plan/stages.h"
+#include "platform/ansi_text.h"
 #include "tests/native/discovery_link_bytes.h"
 #include "tests/native/recording_ui.h"
 
@@ -24,11 +25,6 @@ const std::string kPrograms = kProfile + "\\AppData\\Roaming\\Microsoft\\Windows
 const std::string kCommonPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
 const std::string kAppData = kProfile + "\\AppData\\Roaming";
 const std::string kQuickLaunch = kAppData + "\\Microsoft\\Internet Explorer\\Quick Launch";
-
-int CountCalls(const CMemoryPlatform& platform, const std::string& call) {
-  const auto& log = platform.CallLog();
-  return static_cast<int>(std::count(log.begin(), log.end(), call));
-}
 
 // The shell folders of one user as the registry names them, each folder present.
 struct ShortcutFixture : CPassFixture {
