@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/pass_state.h"
+#include "platform/handles.h"
 
 namespace {
 
@@ -16,18 +17,6 @@ std::vector<char> g_searchBuffer;
 void GrowSearchBuffer(std::uint32_t needed, std::uint32_t grownSize) {
   if (g_searchBuffer.size() < needed) g_searchBuffer.resize(grownSize);
 }
-
-// Owns an open registry key, so it is closed on every path.
-class CKeyCloser {
- public:
-  explicit CKeyCloser(RegKey key) : key_(key) {}
-  ~CKeyCloser() { g_platform->RegCloseKey(key_); }
-  CKeyCloser(const CKeyCloser&) = delete;
-  CKeyCloser& operator=(const CKeyCloser&) = delete;
-
- private:
-  RegKey key_;
-};
 
 // The folder named by the REG_SZ value valueName of key, or the empty text.
 std::string FolderFromValue(RegKey key, const std::string& valueName) {
@@ -62,13 +51,13 @@ std::string ProductFolderFromExePath(std::string path) {
 }
 
 std::string FindProductFolderInRegistry(RegKey root, const std::string& path) {
-  RegKey key = 0;
-  if (g_platform->RegOpenKeyExA(root, path, 0, kKeyRead, &key) != kErrorSuccess &&
-      g_platform->RegOpenKeyExA(root, path, 0, kKeyQueryValue | kKeyEnumerateSubKeys, &key) !=
-          kErrorSuccess) {
+  CRegKey owner;
+  if (g_platform->RegOpenKeyExA(root, path, 0, kKeyRead, owner.Put()) != kErrorSuccess &&
+      g_platform->RegOpenKeyExA(root, path, 0, kKeyQueryValue | kKeyEnumerateSubKeys,
+                                owner.Put()) != kErrorSuccess) {
     return {};
   }
-  CKeyCloser closer(key);
+  const RegKey key = owner.Get();
   std::uint32_t subKeys = 0;
   std::uint32_t maxSubKeyLen = 0;
   std::uint32_t values = 0;

@@ -8,6 +8,7 @@
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "plan/stages.h"
+#include "platform/handles.h"
 #include "platform/ansi_text.h"
 
 namespace {
@@ -19,18 +20,6 @@ constexpr std::size_t kProductCodeNameLength = sizeof kProductCodeTemplate - 1;
 // Shared by every call and every level of the walk for the whole run; they only grow.
 std::vector<char> g_scanNameBuffer;
 std::vector<char> g_scanDataBuffer;
-
-// Owns an open registry key, so it is closed on every path.
-class CKeyCloser {
- public:
-  explicit CKeyCloser(RegKey key) : key_(key) {}
-  ~CKeyCloser() { g_platform->RegCloseKey(key_); }
-  CKeyCloser(const CKeyCloser&) = delete;
-  CKeyCloser& operator=(const CKeyCloser&) = delete;
-
- private:
-  RegKey key_;
-};
 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -169,9 +158,11 @@ void ScanRegistryForProduct(RegKey root, const std::string& path, bool reportMat
     return;
   }
 
-  RegKey key = 0;
-  if (g_platform->RegOpenKeyExA(root, path, 0, kKeyAllAccess, &key) != kErrorSuccess) return;
-  CKeyCloser closer(key);
+  CRegKey owner;
+  if (g_platform->RegOpenKeyExA(root, path, 0, kKeyAllAccess, owner.Put()) != kErrorSuccess) {
+    return;
+  }
+  const RegKey key = owner.Get();
   std::uint32_t subKeys = 0;
   std::uint32_t maxSubKeyLen = 0;
   std::uint32_t values = 0;

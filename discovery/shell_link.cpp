@@ -7,6 +7,7 @@
 #include "discovery/app_folder.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
+#include "platform/handles.h"
 #include "platform/platform.h"
 
 namespace {
@@ -47,24 +48,12 @@ bool AppendTerminatedString(const std::uint8_t* bytes, std::size_t size, std::ui
   return true;
 }
 
-// Owns the stream that fopen gave, so it is closed on every path.
-class CStreamCloser {
- public:
-  explicit CStreamCloser(FileStream stream) : stream_(stream) {}
-  ~CStreamCloser() { g_platform->CrtFclose(stream_); }
-  CStreamCloser(const CStreamCloser&) = delete;
-  CStreamCloser& operator=(const CStreamCloser&) = delete;
-
- private:
-  FileStream stream_;
-};
-
 // The target path of the shell link in the file at path, or the empty text when the file cannot
 // be read whole or is not a readable shell link.
 std::string ReadShortcutTarget(const std::string& path) {
-  FileStream stream = 0;
-  if (g_platform->CrtFopen(path, "rb", &stream) != 0 || stream == 0) return {};
-  CStreamCloser closer(stream);
+  CFileStream owner;
+  if (g_platform->CrtFopen(path, "rb", owner.Put()) != 0 || !owner.IsOpen()) return {};
+  const FileStream stream = owner.Get();
   if (g_platform->CrtFseek(stream, 0, kSeekEnd) != 0) return {};
   const long fileSize = g_platform->CrtFtell(stream);
   if (fileSize < 0 || g_platform->CrtFseek(stream, 0, kSeekSet) != 0) return {};

@@ -7,6 +7,7 @@
 #include "engine/read_registry_path.h"
 #include "plan/stages.h"
 #include "platform/ansi_text.h"
+#include "platform/handles.h"
 
 const char kProductShortcutPattern[] = "*The Quazium*";
 
@@ -16,32 +17,19 @@ const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\E
 const char kUserShellFoldersKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-// Owns an open file search, so it is closed on every path.
-class CFindCloser {
- public:
-  explicit CFindCloser(FindHandle handle) : handle_(handle) {}
-  ~CFindCloser() { g_platform->FindClose(handle_); }
-  CFindCloser(const CFindCloser&) = delete;
-  CFindCloser& operator=(const CFindCloser&) = delete;
-
- private:
-  FindHandle handle_;
-};
-
 bool IsFolderEntry(const FindEntry& entry) { return (entry.attrib & kAttrSubdir) != 0; }
 
 // Full paths of the shortcut files in folder whose names match pattern, in search order.
 std::vector<std::string> CollectShortcuts(const std::string& folder, const std::string& pattern) {
   std::vector<std::string> paths;
   FindEntry entry;
-  FindHandle handle = -1;
-  if (!g_platform->FindFirstFileA(folder + "\\" + pattern, &entry, &handle)) return paths;
-  CFindCloser closer(handle);
+  CWin32Find search;
+  if (!g_platform->FindFirstFileA(folder + "\\" + pattern, &entry, search.Put())) return paths;
   do {
     if (!IsFolderEntry(entry) && IsShortcutFileName(entry.name)) {
       paths.push_back(folder + "\\" + entry.name);
     }
-  } while (g_platform->FindNextFileA(handle, &entry));
+  } while (g_platform->FindNextFileA(search.Get(), &entry));
   return paths;
 }
 
@@ -69,14 +57,13 @@ void ScanFolderForShortcuts(const std::string& base, const std::string& sub,
   for (const std::string& path : CollectShortcuts(folder, pattern)) ExamineShortcut(path);
 
   FindEntry entry;
-  FindHandle handle = -1;
-  if (!g_platform->FindFirstFileA(folder + "\\*", &entry, &handle)) return;
-  CFindCloser closer(handle);
+  CWin32Find search;
+  if (!g_platform->FindFirstFileA(folder + "\\*", &entry, search.Put())) return;
   do {
     if (IsFolderEntry(entry) && entry.name != "." && entry.name != "..") {
       ScanFolderForShortcuts(folder, entry.name, pattern);
     }
-  } while (g_platform->FindNextFileA(handle, &entry));
+  } while (g_platform->FindNextFileA(search.Get(), &entry));
 }
 
 void RunStage5Shortcuts() {

@@ -8,6 +8,7 @@
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "plan/stages.h"
+#include "platform/handles.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,29 +18,29 @@ const char kRepairPath[] = "Software\\Wise Solutions\\Wise Installation System\\
 // Entry names are read through this buffer; it lives for the run and only grows.
 std::vector<char> g_entryNameBuffer;
 
-// The names of the repair entries, in enumeration order; the repair key is closed on return.
+// The names of the repair entries, in enumeration order; the repair key is closed on return,
+// before any entry is examined.
 std::vector<std::string> CollectEntryNames() {
   std::vector<std::string> names;
-  RegKey key = 0;
-  if (g_platform->RegOpenKeyExA(kHkeyLocalMachine, kRepairPath, 0, kKeyRead, &key) !=
+  CRegKey key;
+  if (g_platform->RegOpenKeyExA(kHkeyLocalMachine, kRepairPath, 0, kKeyRead, key.Put()) !=
       kErrorSuccess) {
     return names;
   }
   std::uint32_t subKeys = 0;
   std::uint32_t maxSubKeyLen = 0;
-  if (g_platform->RegQueryInfoKeyA(key, &subKeys, &maxSubKeyLen, nullptr, nullptr, nullptr) ==
+  if (g_platform->RegQueryInfoKeyA(key.Get(), &subKeys, &maxSubKeyLen, nullptr, nullptr, nullptr) ==
       kErrorSuccess) {
     if (g_entryNameBuffer.size() < maxSubKeyLen + 1) g_entryNameBuffer.resize(maxSubKeyLen + 100);
     for (std::uint32_t index = 0; index < subKeys; ++index) {
       std::uint32_t nameLen = maxSubKeyLen + 1;
-      if (g_platform->RegEnumKeyExA(key, index, g_entryNameBuffer.data(), &nameLen) ==
+      if (g_platform->RegEnumKeyExA(key.Get(), index, g_entryNameBuffer.data(), &nameLen) ==
           kErrorSuccess) {
         names.emplace_back(g_entryNameBuffer.data(), nameLen);
       }
       YieldToUi();
     }
   }
-  g_platform->RegCloseKey(key);
   return names;
 }
 
