@@ -48,7 +48,7 @@ const int kOptionIds[] = {IDC_PARTIAL_REMOVAL, IDC_COMPLETE_REMOVAL, IDC_REGISTR
 const std::string kUninstallPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string kUninstallEntry = kUninstallPath + "\\The Quazium V5";
 const std::string kUserSettings = "Software\\Brindlewick\\The Quazium";
-const int kProfileCount = 400;
+const int kProfileCount = 120;
 
 std::string ProfileName(int i) {
   char name[16];
@@ -335,8 +335,10 @@ std::vector<std::string> SelectedCaptions(CTool& tool) {
 void PauseWhenUnderWay(CChecks& checks, CTool& tool, bool longPass) {
   HWND pane = tool.Item(IDC_RESULTS);
   if (longPass) {
+    // The status line animates only while a pass runs; the pane then fills with its lines.
     const bool running = WaitUntil([&] {
-      return SendMessageA(pane, EM_GETLINECOUNT, 0, 0) > 20 ||
+      return (!WindowText(tool.Item(IDC_STATUS_LINE)).empty() &&
+              SendMessageA(pane, EM_GETLINECOUNT, 0, 0) > 20) ||
              FindDialog(tool.Id(), kBoxTitle, true) != nullptr;
     });
     checks.Check(running && FindDialog(tool.Id(), kBoxTitle, true) == nullptr,

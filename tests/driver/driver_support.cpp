@@ -56,7 +56,7 @@ bool WaitUntil(const std::function<bool()>& ready, DWORD limitMs) {
   for (;;) {
     if (ready()) return true;
     if (GetTickCount64() >= end) return false;
-    Sleep(20);
+    Sleep(50);
   }
 }
 

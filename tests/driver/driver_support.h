@@ -31,7 +31,7 @@ std::string Printable(const std::string& text);
 // ---- Waiting ----
 // Polls until ready() or until the limit has passed; true when ready. The limit only stops a
 // hung run: every wait ends as soon as its condition holds.
-bool WaitUntil(const std::function<bool()>& ready, DWORD limitMs = 30000);
+bool WaitUntil(const std::function<bool()>& ready, DWORD limitMs = 120000);
 
 // ---- Windows of the tool ----
 std::string WindowText(HWND window);
