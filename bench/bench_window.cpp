@@ -55,7 +55,16 @@ void CBenchWindow::CreateSearchWindow() {
 
 void CBenchWindow::SetTitle(const std::string& text) { SetWindowTextA(frame_, text.c_str()); }
 
-void CBenchWindow::SetStatusLine(const std::string& text) { SetWindowTextA(status_, text.c_str()); }
+void CBenchWindow::SetStatusLine(const std::string& text) {
+  ++statusUpdates_;
+  SetWindowTextA(status_, text.c_str());
+}
+
+void CBenchWindow::PrintMessageCounts() const {
+  std::printf("result messages status-updates=%lld", statusUpdates_);
+  for (const auto& [message, count] : dispatched_) std::printf(" 0x%04X=%lld", message, count);
+  std::printf("\n");
+}
 
 int CBenchWindow::PaneTextLength() {
   return static_cast<int>(SendMessageA(pane_, WM_GETTEXTLENGTH, 0, 0));
@@ -87,6 +96,7 @@ bool CBenchWindow::IsMessagePending() {
 bool CBenchWindow::PumpMessage() {
   MSG message;
   if (GetMessageA(&message, nullptr, 0, 0) <= 0) return false;
+  ++dispatched_[message.message];
   TranslateMessage(&message);
   DispatchMessageA(&message);
   return true;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "app/pass_window.h"
@@ -29,6 +30,8 @@ class CBenchWindow : public IPassWindow {
   bool throttlePeek = false;
   bool batchPane = false;
   void FlushPane();
+  // The messages the pump dispatched, by message number, and the status-line updates.
+  void PrintMessageCounts() const;
 
   // Characters in the pane now (WM_GETTEXTLENGTH).
   int PaneTextLength();
@@ -65,4 +68,6 @@ class CBenchWindow : public IPassWindow {
   ULONGLONG lastPeekTick_ = 0;
   std::string pendingText_;
   ULONGLONG lastFlushTick_ = 0;
+  std::map<UINT, long long> dispatched_;
+  long long statusUpdates_ = 0;
 };

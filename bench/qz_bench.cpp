@@ -39,23 +39,47 @@ class CCountingUi : public IPassUi {
  public:
   explicit CCountingUi(IPassUi& inner) : inner_(inner) {}
   void YieldToUi() override {
-    if (pump) inner_.YieldToUi();
+    ++yields;
+    if (!pump) return;
+    const LONGLONG start = Ticks();
+    inner_.YieldToUi();
+    yieldTicks += Ticks() - start;
   }
   void AppendResult(const std::string& text) override {
     ++lines;
     if (text.rfind("Found registry ", 0) == 0) ++foundLines;
     if (text.rfind("Removed registry key ", 0) == 0) ++removedLines;
-    if (pane) inner_.AppendResult(text);
+    if (!pane) return;
+    const LONGLONG start = Ticks();
+    inner_.AppendResult(text);
+    appendTicks += Ticks() - start;
+  }
+  // Where the time went: seconds inside YieldToUi and inside AppendResult (which pumps too).
+  void PrintBreakdown() const {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const double perSecond = static_cast<double>(frequency.QuadPart);
+    std::printf("result breakdown yields=%lld yield-seconds=%.3f lines=%lld append-seconds=%.3f\n",
+                yields, static_cast<double>(yieldTicks) / perSecond, lines,
+                static_cast<double>(appendTicks) / perSecond);
   }
   RemovalOptions Options() override { return inner_.Options(); }
 
   bool pump = true;
   bool pane = true;
+  long long yields = 0;
+  LONGLONG yieldTicks = 0;
+  LONGLONG appendTicks = 0;
   long long lines = 0;
   long long foundLines = 0;
   long long removedLines = 0;
 
  private:
+  static LONGLONG Ticks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+  }
   IPassUi& inner_;
 };
 
@@ -132,6 +156,8 @@ int RunScan(const std::string& path, long long keys, long long expected,
   const double seconds = watch.Seconds();
   std::printf("result scan variant=%s keys=%lld seconds=%.3f lines=%lld found=%lld expected=%lld\n",
               variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.foundLines, expected);
+  pass.ui.PrintBreakdown();
+  pass.window.PrintMessageCounts();
   return pass.ui.foundLines == expected ? 0 : 1;
 }
 
@@ -189,7 +215,10 @@ int RunRemove(const std::string& parentPath, const std::string& keyName, long lo
   if (status == ERROR_SUCCESS) RegCloseKey(key);
   const bool gone = status == ERROR_FILE_NOT_FOUND;
   std::printf("result remove variant=%s keys=%lld seconds=%.3f lines=%lld removed=%lld failed=%d gone=%d\n",
-              variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.removedLines, g_failedCount, gone ? 1 : 0);
+              variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.removedLines, g_failedCount,
+              gone ? 1 : 0);
+  pass.ui.PrintBreakdown();
+  pass.window.PrintMessageCounts();
   return gone && pass.ui.removedLines == keys && g_failedCount == 0 ? 0 : 1;
 }
 

@@ -123,8 +123,12 @@ fi
 product_pattern='quazium|quazapp|\.qzp|\.qzi|qz[ip]$'
 run_scan() {
   local size=$1 variant=$2 line
-  line=$(wine "$bin/qz_bench.exe" scan "Software\\QZBench\\Tree$size" "${tree_keys[$size]}" \
-    "${tree_expected[$size]}" "$variant" | tr -d '\r' | grep '^result scan')
+  local output
+  output=$(wine "$bin/qz_bench.exe" scan "Software\\QZBench\\Tree$size" "${tree_keys[$size]}" \
+    "${tree_expected[$size]}" "$variant" | tr -d '\r')
+  # Where the time went (pump, pane, dispatched messages), for the log.
+  grep -E '^result (breakdown|messages)' <<<"$output" | sed "s/^/   $variant: /" >&2
+  line=$(grep '^result scan' <<<"$output")
   [ -n "$line" ] || { fail "qz_bench scan $size $variant"; echo "$variant nan"; return; }
   [ "$(field "$line" found)" = "${tree_expected[$size]}" ] ||
     fail "deep scan of $size keys: $(field "$line" found) lines, ${tree_expected[$size]} expected"
@@ -206,10 +210,11 @@ if [ "$remove_keys" -gt 0 ]; then
       line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\$tree" | tr -d '\r' | grep '^result plain')
       [ -n "$line" ] || fail "plain_walk removal tree $tree"
       remove_walks[$variant]="${remove_walks[$variant]:-} $(field "$line" seconds)"
-      line=$(wine "$bin/qz_bench.exe" remove "Software\\QZBench" "$tree" "$remove_count" "$variant" |
-        tr -d '\r' | grep '^result remove')
+      output=$(wine "$bin/qz_bench.exe" remove "Software\\QZBench" "$tree" "$remove_count" \
+        "$variant" | tr -d '\r')
+      line=$(grep '^result remove' <<<"$output")
       [ -n "$line" ] || { fail "qz_bench remove $tree"; continue; }
-      echo "   $line"
+      grep '^result' <<<"$output" | sed 's/^/   /'
       [ "$(field "$line" gone)" = 1 ] && [ "$(field "$line" removed)" = "$remove_count" ] ||
         fail "removal $tree: $line"
       remove_times[$variant]="${remove_times[$variant]:-} $(field "$line" seconds)"
