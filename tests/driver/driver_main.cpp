@@ -445,6 +445,16 @@ int main(int argc, char** argv) {
   checks.Check(IsChecked(tool.Item(IDC_COMPLETE_REMOVAL)) && IsChecked(tool.Item(IDC_REGISTRY_ONLY)),
                "the choices made stay selected");
 
+  checks.Scene("Enter with no default button");
+  // IDOK is what the dialog manager sends for Enter; the window has no OK command and must stay.
+  // The click posted after it is handled after it, so the label change shows it was seen.
+  PostMessageA(tool.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  PostClick(tool.Item(IDC_REALLY_REMOVE));
+  checks.Check(WaitUntil([&] { return WindowText(tool.Item(IDC_LIST_LABEL)) == "Removed these items:"; }),
+               "the commands were handled");
+  checks.Check(IsWindowVisible(tool.window) != 0, "the window stays after IDOK");
+  checks.Check(FindDialog(tool.Id(), kBoxTitle, true) == nullptr, "no box after IDOK");
+
   checks.Scene("option handler of 3a and 3b");
   struct OptionCase {
     int id;
