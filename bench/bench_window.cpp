@@ -7,6 +7,18 @@
 
 namespace {
 
+LONGLONG Ticks() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+double TicksToSeconds(LONGLONG ticks) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
+}
+
 const char kClassName[] = "QZBenchWindow";
 constexpr int kPaneId = 1002;
 constexpr int kStatusId = 1013;
@@ -57,12 +69,19 @@ void CBenchWindow::SetTitle(const std::string& text) { SetWindowTextA(frame_, te
 
 void CBenchWindow::SetStatusLine(const std::string& text) {
   ++statusUpdates_;
+  const LONGLONG start = Ticks();
   SetWindowTextA(status_, text.c_str());
+  statusTicks_ += Ticks() - start;
 }
 
 void CBenchWindow::PrintMessageCounts() const {
-  std::printf("result messages status-updates=%lld", statusUpdates_);
-  for (const auto& [message, count] : dispatched_) std::printf(" 0x%04X=%lld", message, count);
+  std::printf("result messages status-updates=%lld status-seconds=%.3f", statusUpdates_,
+              TicksToSeconds(statusTicks_));
+  for (const auto& [message, count] : dispatched_) {
+    const auto ticks = dispatchTicks_.find(message);
+    std::printf(" 0x%04X=%lld/%.3fs", message, count,
+                TicksToSeconds(ticks == dispatchTicks_.end() ? 0 : ticks->second));
+  }
   std::printf("\n");
 }
 
@@ -97,8 +116,10 @@ bool CBenchWindow::PumpMessage() {
   MSG message;
   if (GetMessageA(&message, nullptr, 0, 0) <= 0) return false;
   ++dispatched_[message.message];
+  const LONGLONG start = Ticks();
   TranslateMessage(&message);
   DispatchMessageA(&message);
+  dispatchTicks_[message.message] += Ticks() - start;
   return true;
 }
 

@@ -30,7 +30,8 @@ class CBenchWindow : public IPassWindow {
   bool throttlePeek = false;
   bool batchPane = false;
   void FlushPane();
-  // The messages the pump dispatched, by message number, and the status-line updates.
+  // The messages the pump dispatched, by message number, with the seconds spent in them, and the
+  // status-line updates with theirs.
   void PrintMessageCounts() const;
 
   // Characters in the pane now (WM_GETTEXTLENGTH).
@@ -69,5 +70,7 @@ class CBenchWindow : public IPassWindow {
   std::string pendingText_;
   ULONGLONG lastFlushTick_ = 0;
   std::map<UINT, long long> dispatched_;
+  std::map<UINT, LONGLONG> dispatchTicks_;
   long long statusUpdates_ = 0;
+  LONGLONG statusTicks_ = 0;
 };

@@ -69,6 +69,10 @@ if [ -x scripts/install_e2e.sh ]; then
   step "real-installation end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
     scripts/install_e2e.sh "$root/build/win64"
 fi
+if [ -x scripts/bench.sh ]; then
+  # Only that every bench program runs and prints its table; no timing is judged.
+  step "bench smoke" env QZ_WINE_TEMPLATE="$template" scripts/bench.sh --smoke
+fi
 if [ -x scripts/fuzz.sh ]; then
   step "shell-link fuzzing" scripts/fuzz.sh
 fi
