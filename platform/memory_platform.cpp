@@ -381,11 +381,11 @@ struct CMemoryPlatform::State {
 
   // Entries of "folder\pattern" in listing order; ENOENT when the folder is missing or nothing
   // matches, EINVAL when the folder is a file.
-  int List(const std::string& spec, std::vector<FindEntry>* entries) const {
-    const std::size_t cut = spec.find_last_of("\\/");
+  int List(const std::string& searchPath, std::vector<FindEntry>* entries) const {
+    const std::size_t cut = searchPath.find_last_of("\\/");
     if (cut == std::string::npos) return kEnoent;
-    const std::string folderPath = spec.substr(0, cut);
-    std::string pattern = spec.substr(cut + 1);
+    const std::string folderPath = searchPath.substr(0, cut);
+    std::string pattern = searchPath.substr(cut + 1);
     if (pattern.empty()) return kEnoent;
     if (pattern == "*.*") pattern = "*";
     std::shared_ptr<Node> folder = Lookup(folderPath, true);
@@ -950,21 +950,22 @@ int CMemoryPlatform::CrtStat(const std::string& path, StatInfo* info) {
 
 namespace {
 
-std::string FolderOf(const std::string& spec) {
-  const std::size_t cut = spec.find_last_of("\\/");
-  return cut == std::string::npos ? spec : spec.substr(0, cut);
+std::string FolderOf(const std::string& searchPath) {
+  const std::size_t cut = searchPath.find_last_of("\\/");
+  return cut == std::string::npos ? searchPath : searchPath.substr(0, cut);
 }
 
 }  // namespace
 
-int CMemoryPlatform::CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) {
-  if (long fault = state_->Enter("CrtFindFirst", spec, {FolderOf(spec)}))
+int CMemoryPlatform::CrtFindFirst(const std::string& searchPath, FindEntry* entry,
+                                  FindHandle* handle) {
+  if (long fault = state_->Enter("CrtFindFirst", searchPath, {FolderOf(searchPath)}))
     return static_cast<int>(fault);
   State::Search search;
-  const int status = state_->List(spec, &search.entries);
+  const int status = state_->List(searchPath, &search.entries);
   if (status != 0) return status;
   search.crt = true;
-  search.path = spec;
+  search.path = searchPath;
   search.next = 1;
   if (entry) *entry = search.entries[0];
   const FindHandle id = state_->nextSearch++;
@@ -995,13 +996,13 @@ int CMemoryPlatform::CrtFindClose(FindHandle handle) {
   return static_cast<int>(fault);
 }
 
-bool CMemoryPlatform::FindFirstFileA(const std::string& spec, FindEntry* entry,
+bool CMemoryPlatform::FindFirstFileA(const std::string& searchPath, FindEntry* entry,
                                      FindHandle* handle) {
-  if (state_->Enter("FindFirstFileA", spec, {FolderOf(spec)})) return false;
+  if (state_->Enter("FindFirstFileA", searchPath, {FolderOf(searchPath)})) return false;
   State::Search search;
-  if (state_->List(spec, &search.entries) != 0) return false;
+  if (state_->List(searchPath, &search.entries) != 0) return false;
   search.crt = false;
-  search.path = spec;
+  search.path = searchPath;
   search.next = 1;
   if (entry) *entry = search.entries[0];
   const FindHandle id = state_->nextSearch++;

@@ -14,7 +14,8 @@
 // names ("RegOpenKeyExA", "RegDeleteKeyA", "CrtRemove", ...). A key under HKEY_CLASSES_ROOT may
 // be named either way ("HKEY_CLASSES_ROOT\.x" or "HKEY_LOCAL_MACHINE\Software\Classes\.x").
 // RegEnumKeyExA and RegEnumValueA fail on the key's path for every index, or on the key's path
-// and one name for that name's index only. CrtFindFirst and FindFirstFileA fail on the spec or
+// and one name for that name's index only. CrtFindFirst and FindFirstFileA fail on the searchPath
+// or
 // on its folder. Calls on a stream or search handle are named by the path it was opened on.
 //
 // A handle to a key deleted since it was opened answers 1018 (ERROR_KEY_DELETED), as on Windows.
@@ -102,7 +103,7 @@ class CMemoryPlatform : public IPlatform {
   int CrtRmdir(const std::string& path) override;
   int CrtRename(const std::string& from, const std::string& to) override;
   int CrtStat(const std::string& path, StatInfo* info) override;
-  int CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) override;
+  int CrtFindFirst(const std::string& searchPath, FindEntry* entry, FindHandle* handle) override;
   int CrtFindNext(FindHandle handle, FindEntry* entry) override;
   int CrtFindClose(FindHandle handle) override;
   int CrtFopen(const std::string& path, const std::string& mode, FileStream* stream) override;
@@ -111,7 +112,7 @@ class CMemoryPlatform : public IPlatform {
   std::size_t CrtFread(void* buffer, std::size_t size, FileStream stream) override;
   int CrtFputs(const std::string& text, FileStream stream) override;
   int CrtFclose(FileStream stream) override;
-  bool FindFirstFileA(const std::string& spec, FindEntry* entry, FindHandle* handle) override;
+  bool FindFirstFileA(const std::string& searchPath, FindEntry* entry, FindHandle* handle) override;
   bool FindNextFileA(FindHandle handle, FindEntry* entry) override;
   bool FindClose(FindHandle handle) override;
   bool GetFileAttributesA(const std::string& path, std::uint32_t* attributes) override;

@@ -136,9 +136,10 @@ class IPlatform {
   virtual int CrtRmdir(const std::string& path) = 0;
   virtual int CrtRename(const std::string& from, const std::string& to) = 0;
   virtual int CrtStat(const std::string& path, StatInfo* info) = 0;
-  // _findfirst on spec (a folder, a backslash and a pattern): the first entry and an open handle,
+  // _findfirst on searchPath (a folder, a backslash and a pattern): the first entry and an open
+  // handle,
   // or ENOENT (no match, missing folder). _findnext gives ENOENT at the end of the list.
-  virtual int CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) = 0;
+  virtual int CrtFindFirst(const std::string& searchPath, FindEntry* entry, FindHandle* handle) = 0;
   virtual int CrtFindNext(FindHandle handle, FindEntry* entry) = 0;
   virtual int CrtFindClose(FindHandle handle) = 0;
   // fopen and companions. CrtFopen gives errno or 0 with *stream set.
@@ -152,7 +153,8 @@ class IPlatform {
 
   // ---- Win32 file search ----
   // FindFirstFileA: true with the first entry and an open handle, false when nothing matches.
-  virtual bool FindFirstFileA(const std::string& spec, FindEntry* entry, FindHandle* handle) = 0;
+  virtual bool FindFirstFileA(const std::string& searchPath, FindEntry* entry,
+                              FindHandle* handle) = 0;
   virtual bool FindNextFileA(FindHandle handle, FindEntry* entry) = 0;
   virtual bool FindClose(FindHandle handle) = 0;
 

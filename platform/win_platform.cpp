@@ -196,10 +196,11 @@ int CWin32Platform::CrtStat(const std::string& path, StatInfo* info) {
   return 0;
 }
 
-int CWin32Platform::CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) {
+int CWin32Platform::CrtFindFirst(const std::string& searchPath, FindEntry* entry,
+                                 FindHandle* handle) {
   _finddata_t data;
   errno = 0;
-  const intptr_t found = _findfirst(spec.c_str(), &data);
+  const intptr_t found = _findfirst(searchPath.c_str(), &data);
   if (found == -1) return LastErrno();
   if (entry != nullptr) *entry = FromFindData(data);
   if (handle != nullptr) {
@@ -268,10 +269,10 @@ int CWin32Platform::CrtFclose(FileStream stream) {
 
 // ---- Win32 file search ----
 
-bool CWin32Platform::FindFirstFileA(const std::string& spec, FindEntry* entry,
+bool CWin32Platform::FindFirstFileA(const std::string& searchPath, FindEntry* entry,
                                     FindHandle* handle) {
   WIN32_FIND_DATAA data;
-  HANDLE found = ::FindFirstFileA(spec.c_str(), &data);
+  HANDLE found = ::FindFirstFileA(searchPath.c_str(), &data);
   if (found == INVALID_HANDLE_VALUE) return false;
   if (entry != nullptr) *entry = FromFindData(data);
   if (handle != nullptr) {

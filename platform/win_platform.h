@@ -45,7 +45,7 @@ class CWin32Platform : public IPlatform {
   int CrtRmdir(const std::string& path) override;
   int CrtRename(const std::string& from, const std::string& to) override;
   int CrtStat(const std::string& path, StatInfo* info) override;
-  int CrtFindFirst(const std::string& spec, FindEntry* entry, FindHandle* handle) override;
+  int CrtFindFirst(const std::string& searchPath, FindEntry* entry, FindHandle* handle) override;
   int CrtFindNext(FindHandle handle, FindEntry* entry) override;
   int CrtFindClose(FindHandle handle) override;
   int CrtFopen(const std::string& path, const std::string& mode, FileStream* stream) override;
@@ -54,7 +54,7 @@ class CWin32Platform : public IPlatform {
   std::size_t CrtFread(void* buffer, std::size_t size, FileStream stream) override;
   int CrtFputs(const std::string& text, FileStream stream) override;
   int CrtFclose(FileStream stream) override;
-  bool FindFirstFileA(const std::string& spec, FindEntry* entry, FindHandle* handle) override;
+  bool FindFirstFileA(const std::string& searchPath, FindEntry* entry, FindHandle* handle) override;
   bool FindNextFileA(FindHandle handle, FindEntry* entry) override;
   bool FindClose(FindHandle handle) override;
   bool GetFileAttributesA(const std::string& path, std::uint32_t* attributes) override;

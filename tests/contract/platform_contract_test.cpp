@@ -112,12 +112,12 @@ class PlatformContract : public ::testing::Test {
     world_->MakeFile(Folder("Data\\Sub\\inner.txt"), "");
   }
 
-  // Names that _findfirst lists for spec, or the errno of _findfirst.
-  Strings CrtList(const std::string& spec, int* status, Strings* folders = nullptr) {
+  // Names that _findfirst lists for searchPath, or the errno of _findfirst.
+  Strings CrtList(const std::string& searchPath, int* status, Strings* folders = nullptr) {
     Strings names;
     FindEntry entry;
     CCrtFind find;
-    *status = p->CrtFindFirst(spec, &entry, find.Put());
+    *status = p->CrtFindFirst(searchPath, &entry, find.Put());
     if (*status != 0) return names;
     do {
       names.push_back(entry.name);
@@ -125,11 +125,11 @@ class PlatformContract : public ::testing::Test {
     } while (p->CrtFindNext(find.Get(), &entry) == 0);
     return SortedNoCase(names);
   }
-  Strings Win32List(const std::string& spec, bool* found, Strings* folders = nullptr) {
+  Strings Win32List(const std::string& searchPath, bool* found, Strings* folders = nullptr) {
     Strings names;
     FindEntry entry;
     CWin32Find find;
-    *found = p->FindFirstFileA(spec, &entry, find.Put());
+    *found = p->FindFirstFileA(searchPath, &entry, find.Put());
     if (!*found) return names;
     do {
       names.push_back(entry.name);
@@ -471,7 +471,7 @@ TEST_F(PlatformContract, ReadOnlyFileIsRemovedOnlyAfterChmod) {
 TEST_F(PlatformContract, FileSearchesMatchCaseBlindWildcards) {
   BuildFileTree();
   struct Case {
-    const char* spec;
+    const char* searchPath;
     Strings expected;  // sorted without regard to letter case
   } cases[] = {
       {"Data\\*", {".", "..", "a.txt", "QUAZIUM.ini", "readme.txt", "Sub", "The Quazium 5.lnk"}},
@@ -483,16 +483,16 @@ TEST_F(PlatformContract, FileSearchesMatchCaseBlindWildcards) {
       {"Missing\\*", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.searchPath);
     int status = -1;
     Strings crtFolders;
-    EXPECT_EQ(CrtList(Folder(c.spec), &status, &crtFolders), c.expected);
+    EXPECT_EQ(CrtList(Folder(c.searchPath), &status, &crtFolders), c.expected);
     EXPECT_EQ(status, c.expected.empty() ? kEnoent : 0);
     bool found = false;
     Strings win32Folders;
-    EXPECT_EQ(Win32List(Folder(c.spec), &found, &win32Folders), c.expected);
+    EXPECT_EQ(Win32List(Folder(c.searchPath), &found, &win32Folders), c.expected);
     EXPECT_EQ(found, !c.expected.empty());
-    if (std::string(c.spec) == "Data\\*") {
+    if (std::string(c.searchPath) == "Data\\*") {
       EXPECT_EQ(SortedNoCase(crtFolders), (Strings{".", "..", "Sub"}));
       EXPECT_EQ(SortedNoCase(win32Folders), (Strings{".", "..", "Sub"}));
     }

@@ -46,11 +46,11 @@ Strings EnumValues(IPlatform& p, RegKey key) {
   return names;
 }
 
-Strings ListFolder(IPlatform& p, const std::string& spec) {
+Strings ListFolder(IPlatform& p, const std::string& searchPath) {
   Strings names;
   FindEntry entry;
   FindHandle handle = -1;
-  if (p.CrtFindFirst(spec, &entry, &handle) != 0) return names;
+  if (p.CrtFindFirst(searchPath, &entry, &handle) != 0) return names;
   do names.push_back(entry.name);
   while (p.CrtFindNext(handle, &entry) == 0);
   p.CrtFindClose(handle);
