@@ -61,21 +61,13 @@ run_windows_tests() {
 
 step "native tests" ./build/native/qz_tests
 step "windows tests under wine" run_windows_tests
-if [ -x scripts/e2e_window.sh ]; then
-  step "window end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
-    scripts/e2e_window.sh "$root/build/win64"
-fi
-if [ -x scripts/install_e2e.sh ]; then
-  step "real-installation end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
-    scripts/install_e2e.sh "$root/build/win64"
-fi
-if [ -x scripts/bench.sh ]; then
-  # Only that every bench program runs and prints its table; no timing is judged.
-  step "bench smoke" env QZ_WINE_TEMPLATE="$template" scripts/bench.sh --smoke
-fi
-if [ -x scripts/fuzz.sh ]; then
-  step "shell-link fuzzing" scripts/fuzz.sh
-fi
+step "window end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
+  scripts/e2e_window.sh "$root/build/win64"
+step "real-installation end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
+  scripts/install_e2e.sh "$root/build/win64"
+# Only that every bench program runs and prints its table; no timing is judged.
+step "bench smoke" env QZ_WINE_TEMPLATE="$template" scripts/bench.sh --smoke
+step "shell-link fuzzing" scripts/fuzz.sh
 
 echo
 if [ $failed -ne 0 ]; then echo "failed: ${failed_steps[*]}"; fi
