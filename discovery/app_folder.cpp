@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/growing_buffer.h"
 #include "engine/pass_state.h"
 #include "platform/handles.h"
 
@@ -14,10 +15,6 @@ const std::string kExeSuffix = "\\Quazapp.exe";
 // Value names, value data and subkey names of every level of the search; only grows.
 std::vector<char> g_searchBuffer;
 
-void GrowSearchBuffer(std::uint32_t needed, std::uint32_t grownSize) {
-  if (g_searchBuffer.size() < needed) g_searchBuffer.resize(grownSize);
-}
-
 // The folder named by the REG_SZ value valueName of key, or the empty text.
 std::string FolderFromValue(RegKey key, const std::string& valueName) {
   std::uint32_t type = 0;
@@ -26,7 +23,7 @@ std::string FolderFromValue(RegKey key, const std::string& valueName) {
       type != kRegSz || size == 0) {
     return {};
   }
-  GrowSearchBuffer(size, size + 100);
+  GrowForData(g_searchBuffer, size);
   std::uint32_t readSize = size;
   if (g_platform->RegQueryValueExA(key, valueName, &type,
                                    reinterpret_cast<std::uint8_t*>(g_searchBuffer.data()),
@@ -67,7 +64,7 @@ std::string FindProductFolderInRegistry(RegKey root, const std::string& path) {
     return {};
   }
 
-  GrowSearchBuffer(maxValueNameLen + 1, maxValueNameLen + 100);
+  GrowForName(g_searchBuffer, maxValueNameLen);
   for (std::uint32_t index = 0; index < values; ++index) {
     YieldToUi();
     std::uint32_t nameLen = maxValueNameLen + 1;
@@ -80,7 +77,7 @@ std::string FindProductFolderInRegistry(RegKey root, const std::string& path) {
     if (!folder.empty()) return folder;
   }
 
-  GrowSearchBuffer(maxSubKeyLen + 1, maxSubKeyLen + 100);
+  GrowForName(g_searchBuffer, maxSubKeyLen);
   for (std::uint32_t index = 0; index < subKeys; ++index) {
     YieldToUi();
     std::uint32_t nameLen = maxSubKeyLen + 1;

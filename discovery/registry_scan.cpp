@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "discovery/known_products.h"
+#include "engine/growing_buffer.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "plan/stages.h"
@@ -67,10 +68,6 @@ bool IsHandledValue(const std::string& valueText) {
   return g_handledValues.Contains(valueText);
 }
 
-void GrowBuffer(std::vector<char>& buffer, std::uint32_t needed, std::uint32_t grownSize) {
-  if (buffer.size() < needed) buffer.resize(grownSize);
-}
-
 // What one examined key has learned so far.
 struct CKeyState {
   std::string productCode;
@@ -87,7 +84,7 @@ bool ReadStringData(RegKey key, const std::string& valueName, std::string* data)
       type != kRegSz || size == 0) {
     return false;
   }
-  GrowBuffer(g_scanDataBuffer, size, size + 100);
+  GrowForData(g_scanDataBuffer, size);
   std::uint32_t readSize = size;
   if (g_platform->RegQueryValueExA(key, valueName, &type,
                                    reinterpret_cast<std::uint8_t*>(g_scanDataBuffer.data()),
@@ -171,8 +168,8 @@ void ScanRegistryForProduct(RegKey root, const std::string& path, bool reportMat
                                    nullptr) != kErrorSuccess) {
     return;
   }
-  GrowBuffer(g_scanNameBuffer, maxValueNameLen + 1, maxValueNameLen + 100);
-  GrowBuffer(g_scanNameBuffer, maxSubKeyLen + 1, maxSubKeyLen + 100);
+  GrowForName(g_scanNameBuffer, maxValueNameLen);
+  GrowForName(g_scanNameBuffer, maxSubKeyLen);
 
   CKeyState state;
   for (std::uint32_t index = 0; index < values; ++index) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "discovery/app_folder.h"
+#include "engine/growing_buffer.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "plan/stages.h"
@@ -31,7 +32,7 @@ std::vector<std::string> CollectEntryNames() {
   std::uint32_t maxSubKeyLen = 0;
   if (g_platform->RegQueryInfoKeyA(key.Get(), &subKeys, &maxSubKeyLen, nullptr, nullptr, nullptr) ==
       kErrorSuccess) {
-    if (g_entryNameBuffer.size() < maxSubKeyLen + 1) g_entryNameBuffer.resize(maxSubKeyLen + 100);
+    GrowForName(g_entryNameBuffer, maxSubKeyLen);
     for (std::uint32_t index = 0; index < subKeys; ++index) {
       std::uint32_t nameLen = maxSubKeyLen + 1;
       if (g_platform->RegEnumKeyExA(key.Get(), index, g_entryNameBuffer.data(), &nameLen) ==

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "discovery/known_products.h"
+#include "engine/growing_buffer.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 
@@ -14,10 +15,6 @@ namespace {
 // Name and data buffers shared by every call and every level of the walk; they only grow.
 std::vector<char> g_nameBuffer;
 std::vector<char> g_dataBuffer;
-
-void EnsureCapacity(std::vector<char>& buffer, std::uint32_t needed) {
-  if (buffer.size() < needed) buffer.resize(static_cast<std::size_t>(needed) + 100);
-}
 
 // An empty code would be found in every text, so it never takes part in a test.
 bool ContainsCode(const std::string& text, const std::string& code) {
@@ -50,7 +47,7 @@ bool ReadStringData(RegKey key, const std::string& valueName, std::string* data)
       type != kRegSz || size == 0) {
     return false;
   }
-  EnsureCapacity(g_dataBuffer, size);
+  GrowForData(g_dataBuffer, size);
   std::uint32_t readSize = size;
   if (g_platform->RegQueryValueExA(key, valueName, &type,
                                    reinterpret_cast<std::uint8_t*>(g_dataBuffer.data()),
@@ -142,8 +139,8 @@ void RemoveKeyPreserving(RegKey root, const std::string& path, const std::string
     g_platform->RegCloseKey(key);
     return;
   }
-  EnsureCapacity(g_nameBuffer, maxValueNameLen + 1);
-  EnsureCapacity(g_nameBuffer, maxSubKeyLen + 1);
+  GrowForName(g_nameBuffer, maxValueNameLen);
+  GrowForName(g_nameBuffer, maxSubKeyLen);
 
   SortValues(key, maxValueNameLen, &contents);
   SortSubkeys(key, maxSubKeyLen, &contents);

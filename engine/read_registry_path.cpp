@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/growing_buffer.h"
+
 namespace {
 
 // Raw value data and expanded text; each only grows, to the needed size + 100 bytes.
 std::vector<char> g_rawBuffer;
 std::vector<char> g_expandBuffer;
-
-void EnsureCapacity(std::vector<char>& buffer, std::uint32_t needed) {
-  if (buffer.size() < needed) buffer.resize(static_cast<std::size_t>(needed) + 100);
-}
 
 // The text in the first size bytes of buffer, up to its first NUL. A value stored without its
 // terminator keeps its last character: cutting it would turn "C:\Apps\Q" into the parent folder.
@@ -33,7 +31,7 @@ std::string ReadRegistryPath(RegKey root, const std::string& keyPath,
     g_platform->RegCloseKey(key);
     return {};
   }
-  EnsureCapacity(g_rawBuffer, size);
+  GrowForData(g_rawBuffer, size);
   std::uint32_t readSize = size;
   const long status = g_platform->RegQueryValueExA(
       key, valueName, &type, reinterpret_cast<std::uint8_t*>(g_rawBuffer.data()), &readSize);
@@ -45,7 +43,7 @@ std::string ReadRegistryPath(RegKey root, const std::string& keyPath,
   const std::string raw = TextOf(g_rawBuffer, readSize);
   const std::uint32_t needed = g_platform->ExpandEnvironmentStringsA(raw, nullptr, 0);
   if (needed == 0) return {};
-  EnsureCapacity(g_expandBuffer, needed);
+  GrowForData(g_expandBuffer, needed);
   const std::uint32_t written =
       g_platform->ExpandEnvironmentStringsA(raw, g_expandBuffer.data(), needed);
   if (written == 0 || written > needed) return {};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/growing_buffer.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "engine/status_detail.h"
@@ -14,11 +15,6 @@ namespace {
 // longest subkey name does not fit, grows to that length + 100 bytes; it never shrinks. Names are
 // copied out before any recursion, so the nested calls can share it.
 std::vector<char> g_subkeyNameBuffer;
-
-void EnsureNameCapacity(std::uint32_t longestName) {
-  if (static_cast<std::size_t>(longestName) + 1 > g_subkeyNameBuffer.size())
-    g_subkeyNameBuffer.resize(static_cast<std::size_t>(longestName) + 100);
-}
 
 }  // namespace
 
@@ -62,7 +58,7 @@ void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std
       if (reportOpenFailures) ReportItem(item, StatusDetail("RegQueryInfoKey", status));
       return;
     }
-    EnsureNameCapacity(longestName);
+    GrowForName(g_subkeyNameBuffer, longestName);
     // All names of this level are gathered before anything is deleted, so the indexes stay
     // stable; a name that cannot be read leaves its subkey out of the walk.
     for (std::uint32_t index = 0; index < subkeyCount; ++index) {
