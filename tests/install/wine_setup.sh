@@ -39,11 +39,17 @@ qz_msiexec() {
   wine msiexec "$@" >/dev/null 2>&1
 }
 
-# qz_import_reg FILE: imports a REGEDIT4 file into the prefix's registry.
+# qz_import_reg FILE: imports a REGEDIT4 file into the prefix's registry. Right after msiexec, Wine's
+# regedit now and then fails to start; it is tried up to three times, and what it said is shown.
 qz_import_reg() {
-  local dir base
+  local dir base attempt output
   dir="$(dirname "$1")" base="$(basename "$1")"
-  (cd "$dir" && wine regedit /S "$base" >/dev/null 2>&1)
+  for attempt in 1 2 3; do
+    if output=$(cd "$dir" && wine regedit /S "$base" 2>&1); then return 0; fi
+    echo "regedit /S $base failed (attempt $attempt): $output" >&2
+    sleep 1
+  done
+  return 1
 }
 
 # qz_install_other PACKAGES_DIR: the other suite, its extra entries, and the user's own files:
