@@ -127,6 +127,7 @@ std::string PassSummary(const RemovalOptions& options) {
 }
 
 void EndPass(IPassWindow& window) {
+  FlushResults(window);  // the pane is complete before the summary box
   StopAnimation(window);
   const std::string summary = PassSummary(window.ReadOptions());
   WriteLogLine(window, summary);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/results_log.h"
+
 bool g_workInProgress = false;
 int g_animationPhase = 0;
 PumpTime g_animationTime;
@@ -23,6 +25,7 @@ PumpTime RoundedToStep(PumpTime time) {
 // A close request: ends the process, unless a really-remove pass runs and the user says No.
 void HandleCloseRequest(IPassWindow& window) {
   if (!g_workInProgress) window.ShutDownAndExit(1);
+  FlushResults(window);  // the user decides looking at everything reported so far
   if (window.ShowMessage(kCloseQuestion, true) == kIdYes) window.ShutDownAndExit(1);
   window.ClearCloseRequested();
 }
@@ -41,6 +44,8 @@ std::int32_t ElapsedAnimationSteps(const PumpTime& reference, const PumpTime& no
 
 void PumpYieldToUi(IPassWindow& window) {
   while (window.IsMessagePending() || window.IsPaused()) {
+    // A paused pass is held in the pump's wait: the pane first shows every line reported so far.
+    if (window.IsPaused()) FlushResults(window);
     if (!window.PumpMessage()) window.ShutDownAndExit(1);
     if (window.IsCloseRequested()) HandleCloseRequest(window);
     // While paused the reference follows the clock, so the animation does not jump on Resume.
@@ -48,6 +53,7 @@ void PumpYieldToUi(IPassWindow& window) {
   }
 
   const PumpTime now = window.CurrentTime();
+  FlushResultsIfDue(window, now);
   const std::int32_t steps = ElapsedAnimationSteps(g_animationTime, now);
   if (steps < 1) return;
   g_animationPhase = (g_animationPhase + steps % kPhaseCount) % kPhaseCount;

@@ -1,5 +1,6 @@
 #include "app/results_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -11,6 +12,14 @@ namespace {
 FileStream g_logFile = 0;
 bool g_logRotationPending = true;
 
+// Report lines on their way to the pane, each with its "\r\n".
+std::string g_paneWaiting;
+// Whether the pane was updated since it was last cleared, when that update ended, and how long
+// lines wait before the next one.
+bool g_paneUpdated = false;
+PumpTime g_paneUpdatedAt;
+std::int64_t g_paneInterval = kPaneUpdateMilliseconds;
+
 const char kLogName[] = "\\QZRemove.txt";
 const char kBackupName[] = "\\QZRemove.bak";
 constexpr int kPaneEnd = 0x7FFFFFFF;
@@ -18,6 +27,10 @@ constexpr int kPaneEnd = 0x7FFFFFFF;
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::int64_t MillisecondsBetween(const PumpTime& from, const PumpTime& to) {
+  return (to.seconds - from.seconds) * 1000 + (to.milliseconds - from.milliseconds);
+}
 
 std::string PassSeparator() { return "\n" + std::string(56, '-') + "\n\n"; }
 
@@ -80,13 +93,40 @@ void WriteLogLine(IPassWindow& window, const std::string& text) {
 
 void AppendResultLine(IPassWindow& window, const std::string& text) {
   WriteLogLine(window, text);
+  PumpYieldToUi(window);
+  g_paneWaiting += text;
+  g_paneWaiting += "\r\n";
+  FlushResultsIfDue(window, window.CurrentTime());
+}
+
+void FlushResults(IPassWindow& window) {
+  if (g_paneWaiting.empty()) return;
+  const PumpTime start = window.CurrentTime();
+  // The caret goes to the end first: the user may have clicked into the pane or selected text.
   window.PaneSetSel(kPaneEnd, kPaneEnd);
   window.PaneScrollCaret();
-  PumpYieldToUi(window);
-  window.PaneReplaceSel(text + "\r\n");
+  window.PaneReplaceSel(g_paneWaiting);
+  g_paneWaiting.clear();
+  const PumpTime end = window.CurrentTime();
+  g_paneInterval =
+      std::max(kPaneUpdateMilliseconds, kPaneCostFactor * MillisecondsBetween(start, end));
+  g_paneUpdated = true;
+  g_paneUpdatedAt = end;
+}
+
+void FlushResultsIfDue(IPassWindow& window, const PumpTime& now) {
+  if (g_paneWaiting.empty()) return;
+  if (g_paneUpdated) {
+    const std::int64_t since = MillisecondsBetween(g_paneUpdatedAt, now);
+    if (since >= 0 && since < g_paneInterval) return;
+  }
+  FlushResults(window);
 }
 
 void ClearResults(IPassWindow& window) {
+  g_paneWaiting.clear();
+  g_paneUpdated = false;
+  g_paneInterval = kPaneUpdateMilliseconds;
   window.PaneSetSel(0, -1);
   window.PaneScrollCaret();
   window.PaneReplaceSel(std::string());

@@ -31,9 +31,27 @@ void WriteLogLine(IPassWindow& window, const std::string& text);
 // when the time cannot be converted.
 std::string LogTimeText(std::int64_t calendarSeconds);
 
-// One report line: to the log, then the pump runs with the caret at the end of the pane, then the
-// line is appended to the pane. A close confirmed in that pump leaves the line in the log only.
+// One report line: to the log, then the pump runs, then the line is on its way to the pane. A close
+// confirmed in that pump leaves the line in the log only.
+//
+// The pane is not updated line by line: lines wait in memory and go into the edit control together,
+// at the end of its text, at most every kPaneUpdateMilliseconds, or, when the last update took
+// long, every kPaneCostFactor times as long as it took. An edit control that redraws on every
+// replacement, and whose replacements grow dearer as its text grows (Wine's does both), would
+// otherwise cost more than the pass itself; this way the pane takes a bounded share of the pass
+// however many lines it holds. The first line after ClearResults shows at once.
 void AppendResultLine(IPassWindow& window, const std::string& text);
 
-// Empties the results pane.
+constexpr std::int64_t kPaneUpdateMilliseconds = 100;
+constexpr std::int64_t kPaneCostFactor = 4;
+
+// Puts every waiting line into the pane now. Called before the pump holds a paused pass, before a
+// message box, and at the end of a pass, so that what the user looks at then is complete.
+void FlushResults(IPassWindow& window);
+
+// Puts the waiting lines into the pane when the update interval has passed at now (or the clock
+// went back).
+void FlushResultsIfDue(IPassWindow& window, const PumpTime& now);
+
+// Empties the results pane; lines still waiting are dropped with it.
 void ClearResults(IPassWindow& window);

@@ -53,8 +53,17 @@ bool CDialogPassWindow::IsOptionButtonSelected(int id) {
 }
 
 bool CDialogPassWindow::IsMessagePending() {
+  const ULONGLONG now = GetTickCount64();
+  if (!peekThrottle_.PeekIsDue(now)) return false;
   MSG msg;
-  return PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != 0;
+  const bool pending = PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != 0;
+  peekThrottle_.Peeked(pending, now);
+  return pending;
+}
+
+bool CDialogPassWindow::PumpMessage() {
+  peekThrottle_.MessageTaken();
+  return app_.PumpMessage();
 }
 
 void CDialogPassWindow::ShutDownAndExit(int code) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/pass_window.h"
+#include "app/peek_throttle.h"
 #include "app/win_app.h"
 #include "app/win_search_dlg.h"
 
@@ -30,7 +31,7 @@ class CDialogPassWindow : public IPassWindow {
   }
 
   bool IsMessagePending() override;
-  bool PumpMessage() override { return app_.PumpMessage(); }
+  bool PumpMessage() override;
   [[noreturn]] void ShutDownAndExit(int code) override;
   PumpTime CurrentTime() override;
 
@@ -41,4 +42,5 @@ class CDialogPassWindow : public IPassWindow {
  private:
   CApplication& app_;
   CQZSearchDlg& dialog_;
+  CPeekThrottle peekThrottle_;
 };

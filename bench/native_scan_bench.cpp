@@ -96,7 +96,7 @@ void PlainWalk(const std::string& path, long long& keys) {
   if (g_names.size() < longest + 1) g_names.resize(longest + 100);
   for (std::uint32_t index = 0; index < values; ++index) {
     std::uint32_t nameLength = longestValueName + 1;
-    if (g_platform->RegEnumValueA(key, index, g_names.data(), &nameLength, nullptr, nullptr) != 0)
+    if (g_platform->RegEnumValueA(key, index, g_names.data(), &nameLength, nullptr, nullptr, nullptr) != 0)
       continue;
     const std::string name(g_names.data(), nameLength);
     std::uint32_t type = 0, size = 0;

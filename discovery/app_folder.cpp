@@ -69,7 +69,7 @@ std::string FindProductFolderInRegistry(RegKey root, const std::string& path) {
     YieldToUi();
     std::uint32_t nameLen = maxValueNameLen + 1;
     if (g_platform->RegEnumValueA(key, index, g_searchBuffer.data(), &nameLen, nullptr,
-                                  nullptr) != kErrorSuccess) {
+                                  nullptr, nullptr) != kErrorSuccess) {
       continue;
     }
     const std::string valueName(g_searchBuffer.data(), nameLen);

@@ -1,5 +1,6 @@
 #include "discovery/registry_scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -21,6 +22,19 @@ constexpr std::size_t kProductCodeNameLength = sizeof kProductCodeTemplate - 1;
 // Shared by every call and every level of the walk for the whole run; they only grow.
 std::vector<char> g_scanNameBuffer;
 std::vector<char> g_scanDataBuffer;
+
+// A value's name, type and data come in one enumeration call when its data fits into the data
+// buffer, which grows for this up to the key's longest data, but not beyond this limit: one round
+// trip to the registry per value instead of up to three (name, then type and size, then data),
+// which is most of a deep scan's time. A value that does not fit, or whose enumeration with data
+// fails, is enumerated by name alone and read on its own.
+constexpr std::uint32_t kEnumeratedDataLimit = 64 * 1024;
+
+// The type and data size that the enumeration call gave; the data is in the data buffer.
+struct CEnumeratedValue {
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+};
 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -97,12 +111,29 @@ bool ReadStringData(RegKey key, const std::string& valueName, std::string* data)
   return true;
 }
 
-// Examines one value of the key at path; learns into state and shows what matches.
+// The REG_SZ data of a value: from the enumeration call when it brought the data, else read now.
+// The last byte is replaced by the terminator, as ReadStringData does.
+bool StringDataOf(RegKey key, const std::string& valueName, const CEnumeratedValue* enumerated,
+                  std::string* data) {
+  // Data larger than the buffer was not read (a key may report a longest data size smaller than
+  // a value's real one).
+  if (enumerated == nullptr || enumerated->size > g_scanDataBuffer.size()) {
+    return ReadStringData(key, valueName, data);
+  }
+  if (enumerated->type != kRegSz || enumerated->size == 0) return false;
+  g_scanDataBuffer[enumerated->size - 1] = '\0';
+  data->assign(g_scanDataBuffer.data());
+  return true;
+}
+
+// Examines one value of the key at path; learns into state and shows what matches. enumerated:
+// the type and data that came with the name, or null when the data is still to be read.
 void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::string& valueName,
-                  bool reportMatches, bool learnProductCodes, CKeyState* state) {
+                  const CEnumeratedValue* enumerated, bool reportMatches, bool learnProductCodes,
+                  CKeyState* state) {
   bool matched = reportMatches && MentionsAny(valueName);
   std::string data;
-  if ((!matched || learnProductCodes) && ReadStringData(key, valueName, &data)) {
+  if ((!matched || learnProductCodes) && StringDataOf(key, valueName, enumerated, &data)) {
     const std::string upperName = UpperAnsi(valueName);
     if (upperName == "DISPLAYNAME") state->displayName = data;
     if (upperName == "DISPLAYVERSION") state->displayVersion = data;
@@ -164,23 +195,34 @@ void ScanRegistryForProduct(RegKey root, const std::string& path, bool reportMat
   std::uint32_t maxSubKeyLen = 0;
   std::uint32_t values = 0;
   std::uint32_t maxValueNameLen = 0;
+  std::uint32_t maxValueLen = 0;
   if (g_platform->RegQueryInfoKeyA(key, &subKeys, &maxSubKeyLen, &values, &maxValueNameLen,
-                                   nullptr) != kErrorSuccess) {
+                                   &maxValueLen) != kErrorSuccess) {
     return;
   }
   GrowForName(g_scanNameBuffer, maxValueNameLen);
   GrowForName(g_scanNameBuffer, maxSubKeyLen);
+  if (values > 0) GrowForData(g_scanDataBuffer, std::min(maxValueLen, kEnumeratedDataLimit));
 
   CKeyState state;
   for (std::uint32_t index = 0; index < values; ++index) {
     YieldToUi();
     std::uint32_t nameLen = maxValueNameLen + 1;
-    if (g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen, nullptr,
-                                  nullptr) != kErrorSuccess) {
-      continue;
+    CEnumeratedValue enumerated;
+    enumerated.size = static_cast<std::uint32_t>(g_scanDataBuffer.size());
+    const CEnumeratedValue* withData = &enumerated;
+    if (g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen, &enumerated.type,
+                                  reinterpret_cast<std::uint8_t*>(g_scanDataBuffer.data()),
+                                  &enumerated.size) != kErrorSuccess) {
+      withData = nullptr;
+      nameLen = maxValueNameLen + 1;
+      if (g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen, nullptr,
+                                    nullptr, nullptr) != kErrorSuccess) {
+        continue;
+      }
     }
     const std::string valueName(g_scanNameBuffer.data(), nameLen);
-    ExamineValue(root, path, key, valueName, reportMatches, learnProductCodes, &state);
+    ExamineValue(root, path, key, valueName, withData, reportMatches, learnProductCodes, &state);
   }
   if (!state.productCode.empty()) {
     AddKnownProduct(state.displayName, state.displayVersion, state.productCode);

@@ -75,7 +75,8 @@ void SortValues(RegKey key, std::uint32_t maxValueNameLen, KeyContents* contents
     std::uint32_t nameLen = maxValueNameLen + 1;
     std::uint32_t type = 0;
     std::uint32_t dataSize = 0;
-    if (g_platform->RegEnumValueA(key, index, g_nameBuffer.data(), &nameLen, &type, &dataSize) !=
+    if (g_platform->RegEnumValueA(key, index, g_nameBuffer.data(), &nameLen, &type, nullptr,
+                                  &dataSize) !=
         kErrorSuccess) {
       continue;
     }

@@ -66,7 +66,7 @@ std::vector<std::string> EnumerateNames(RegKey root, const char* path, bool valu
     std::uint32_t length = capacity;
     const long status =
         values ? g_platform->RegEnumValueA(key.Get(), index, name.data(), &length, nullptr,
-                                           nullptr)
+                                           nullptr, nullptr)
                : g_platform->RegEnumKeyExA(key.Get(), index, name.data(), &length);
     if (status == kErrorSuccess) names.emplace_back(name.data(), length);
   }

@@ -2,9 +2,12 @@
 
 #include "platform/ansi_text.h"
 
+void CStringArray::Add(const std::string& text) {
+  index_.emplace(FoldCaseAnsi(text), static_cast<int>(items_.size()));  // keeps the first entry
+  items_.push_back(text);
+}
+
 int CStringArray::Find(const std::string& text) const {
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    if (EqualNoCaseAnsi(items_[i], text)) return static_cast<int>(i);
-  }
-  return -1;
+  const auto found = index_.find(FoldCaseAnsi(text));
+  return found == index_.end() ? -1 : found->second;
 }

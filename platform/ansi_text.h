@@ -12,3 +12,7 @@ std::string UpperAnsi(const std::string& text);
 
 // True when the two texts are equal with letter case ignored.
 bool EqualNoCaseAnsi(const std::string& a, const std::string& b);
+
+// A key for the text such that two texts have the same key exactly when EqualNoCaseAnsi holds for
+// them: for indexes of texts compared that way. Not meant to be shown.
+std::string FoldCaseAnsi(const std::string& text);

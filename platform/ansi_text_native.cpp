@@ -32,3 +32,5 @@ bool EqualNoCaseAnsi(const std::string& a, const std::string& b) {
   }
   return true;
 }
+
+std::string FoldCaseAnsi(const std::string& text) { return UpperAnsi(text); }

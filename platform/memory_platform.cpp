@@ -742,7 +742,7 @@ long CMemoryPlatform::RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
 
 long CMemoryPlatform::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
                                     std::uint32_t* nameLen, std::uint32_t* type,
-                                    std::uint32_t* dataSize) {
+                                    std::uint8_t* data, std::uint32_t* dataSize) {
   std::shared_ptr<State::Key> found;
   std::string pathText;
   std::uint32_t access = 0;
@@ -754,11 +754,20 @@ long CMemoryPlatform::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
   if (status != kErrorSuccess) return status;
   if ((access & kKeyQueryValue) == 0) return kErrorAccessDenied;
   if (index >= found->values.size()) return kErrorNoMoreItems;
+  if (data != nullptr && dataSize == nullptr) return kErrorInvalidParameter;
   const State::Value& value = found->values[index];
   const long copied = CopyName(value.name, name, nameLen);
   if (copied != kErrorSuccess) return copied;
+  const auto size = static_cast<std::uint32_t>(value.data.size());
   if (type) *type = value.type;
-  if (dataSize) *dataSize = static_cast<std::uint32_t>(value.data.size());
+  if (data != nullptr) {
+    if (*dataSize < size) {
+      *dataSize = size;
+      return kErrorMoreData;
+    }
+    std::memcpy(data, value.data.data(), size);
+  }
+  if (dataSize) *dataSize = size;
   return kErrorSuccess;
 }
 

@@ -111,9 +111,12 @@ class IPlatform {
   virtual long RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
                              std::uint32_t* nameLen) = 0;
   // As RegEnumKeyExA for value names; type and dataSize (may be null) receive the value's type
-  // and data size in bytes. No data is read.
+  // and data size in bytes. data null: no data is read. data given: *dataSize is its capacity,
+  // and a value whose data does not fit gives 234 with the needed size in *dataSize (the name is
+  // then not to be relied on).
   virtual long RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* nameLen,
-                             std::uint32_t* type, std::uint32_t* dataSize) = 0;
+                             std::uint32_t* type, std::uint8_t* data,
+                             std::uint32_t* dataSize) = 0;
   // data null: only type and size. data given: *dataSize is its capacity; too small gives 234
   // with the needed size in *dataSize. Any out-parameter may be null.
   virtual long RegQueryValueExA(RegKey key, const std::string& valueName, std::uint32_t* type,

@@ -1,10 +1,16 @@
 // Letter case by the system's ANSI code page: the texts are widened with CP_ACP (so a double-byte
-// character is one unit) and compared ordinally with case ignored.
+// character is one unit) and compared unit by unit after upper-casing each unit with the system's
+// upper-case table, which is what an ordinal comparison with case ignored does
+// (CompareStringOrdinal). Equality is defined through the folded key, so that an index of folded
+// keys finds exactly what the comparison finds.
 #include <windows.h>
 
 #include <vector>
 
 #include "platform/ansi_text.h"
+
+// ntdll's upper-casing of one UTF-16 unit by the system's table.
+extern "C" __declspec(dllimport) WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR c);
 
 namespace {
 
@@ -25,10 +31,12 @@ std::string UpperAnsi(const std::string& text) {
   return std::string(buffer.begin(), buffer.end());
 }
 
+std::string FoldCaseAnsi(const std::string& text) {
+  std::wstring wide = Widen(text);
+  for (wchar_t& unit : wide) unit = RtlUpcaseUnicodeChar(unit);
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+}
+
 bool EqualNoCaseAnsi(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return a.empty() && b.empty();
-  const std::wstring wa = Widen(a);
-  const std::wstring wb = Widen(b);
-  return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
-                              static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
+  return FoldCaseAnsi(a) == FoldCaseAnsi(b);
 }

@@ -112,13 +112,18 @@ long CWin32Platform::RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
 
 long CWin32Platform::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
                                    std::uint32_t* nameLen, std::uint32_t* type,
-                                   std::uint32_t* dataSize) {
+                                   std::uint8_t* data, std::uint32_t* dataSize) {
   if (name == nullptr || nameLen == nullptr) return ERROR_INVALID_PARAMETER;
+  if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
   DWORD length = *nameLen;
   DWORD valueType = 0;
-  DWORD size = 0;
+  DWORD size = data != nullptr ? *dataSize : 0;
   const LONG status = ::RegEnumValueA(ToHkey(key), index, name, &length, nullptr, &valueType,
-                                      nullptr, &size);
+                                      data, &size);
+  if (status == ERROR_MORE_DATA && data != nullptr) {
+    *dataSize = size;
+    return status;
+  }
   if (status != ERROR_SUCCESS) return status;
   *nameLen = length;
   if (type != nullptr) *type = valueType;

@@ -30,7 +30,8 @@ class CWin32Platform : public IPlatform {
   long RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
                      std::uint32_t* nameLen) override;
   long RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* nameLen,
-                     std::uint32_t* type, std::uint32_t* dataSize) override;
+                     std::uint32_t* type, std::uint8_t* data,
+                     std::uint32_t* dataSize) override;
   long RegQueryValueExA(RegKey key, const std::string& valueName, std::uint32_t* type,
                         std::uint8_t* data, std::uint32_t* dataSize) override;
   long RegSetValueExA(RegKey key, const std::string& valueName, std::uint32_t type,

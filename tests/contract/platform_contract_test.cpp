@@ -275,7 +275,7 @@ TEST_F(PlatformContract, EnumerationOfSubkeysAndValues) {
   for (index = 0;; ++index) {
     std::uint32_t nameLength = sizeof name;
     std::uint32_t type = 0, size = 0;
-    status = p->RegEnumValueA(product.Get(), index, name, &nameLength, &type, &size);
+    status = p->RegEnumValueA(product.Get(), index, name, &nameLength, &type, nullptr, &size);
     if (status != 0) break;
     values.push_back(name);
     if (std::string(name) == "DisplayName") displayIndex = index;
@@ -288,9 +288,25 @@ TEST_F(PlatformContract, EnumerationOfSubkeysAndValues) {
   // Value order differs (creation order on Windows, name order on Wine): compare as sets.
   EXPECT_EQ(SortedNoCase(values), (Strings{"", "Count", "DisplayName", "InstallDir"}));
   std::uint32_t small = 11;  // "DisplayName" needs 12 with its terminator
-  EXPECT_EQ(p->RegEnumValueA(product.Get(), displayIndex, name, &small, nullptr, nullptr),
+  EXPECT_EQ(p->RegEnumValueA(product.Get(), displayIndex, name, &small, nullptr, nullptr, nullptr),
             kErrorMoreData);
   EXPECT_EQ(small, 11u);
+
+  // The name, type and data in one call; data that does not fit gives 234 and the size it needs.
+  std::uint8_t data[64] = {};
+  std::uint32_t nameLength = sizeof name;
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof data;
+  ASSERT_EQ(p->RegEnumValueA(product.Get(), displayIndex, name, &nameLength, &type, data, &size), 0);
+  EXPECT_EQ(std::string(name, nameLength), "DisplayName");
+  EXPECT_EQ(type, kRegSz);
+  EXPECT_EQ(size, 14u);  // "The Quazium 5" and its terminator
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data)), "The Quazium 5");
+  nameLength = sizeof name;
+  size = 13;
+  EXPECT_EQ(p->RegEnumValueA(product.Get(), displayIndex, name, &nameLength, &type, data, &size),
+            kErrorMoreData);
+  EXPECT_EQ(size, 14u);
 }
 
 TEST_F(PlatformContract, QueryInfoGivesCountsAndLongestNames) {

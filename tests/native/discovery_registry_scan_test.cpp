@@ -156,7 +156,9 @@ TEST(ScanRegistryForProduct, PassesOverWhatItCannotRead) {
   EXPECT_EQ(reg.OpenHandleCount(), 0);
 }
 
-// Names far longer than any before them, and long data, pass through the shared buffers.
+// Names far longer than any before them, and long data, pass through the shared buffers. Data up
+// to 64 KiB comes with the value's name in one call; larger data is read on its own, and a value
+// whose large data cannot be read is judged by its name alone.
 TEST(ScanRegistryForProduct, GrowsItsBuffersForLongNamesAndData) {
   CPassFixture fixture;
   BuildKnownProductTable();
@@ -167,9 +169,34 @@ TEST(ScanRegistryForProduct, GrowsItsBuffersForLongNamesAndData) {
   reg.SetString(kHkeyCurrentUser, "Software\\B\\" + longKey, longName, "x");
   reg.SetString(kHkeyCurrentUser, "Software\\B\\" + longKey, "data",
                 std::string(5000, 'd') + ".qzp");
+  reg.SetString(kHkeyCurrentUser, "Software\\C", "huge", std::string(70000, 'h') + ".qzp");
+  // Larger than the buffer after reading "huge".
+  reg.SetString(kHkeyCurrentUser, "Software\\C", "unreadable", std::string(80000, 'u') + ".qzp");
+  reg.SetString(kHkeyCurrentUser, "Software\\C", "Quazapp.exe unreadable",
+                std::string(80000, 'u'));
+  reg.InjectFault("RegQueryValueExA", "HKEY_CURRENT_USER\\Software\\C\\unreadable",
+                  kErrorAccessDenied);
+  reg.InjectFault("RegQueryValueExA", "HKEY_CURRENT_USER\\Software\\C\\Quazapp.exe unreadable",
+                  kErrorAccessDenied);
+  reg.ClearCallLog();
+
   ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false);
+
   const std::string base = "Found registry value HKEY_CURRENT_USER\\Software\\B\\" + longKey;
-  EXPECT_EQ(fixture.ui.lines, (Lines{base + "\\" + longName, base + "\\data"}));
+  EXPECT_EQ(fixture.ui.lines,
+            (Lines{base + "\\" + longName, base + "\\data",
+                   "Found registry value HKEY_CURRENT_USER\\Software\\C\\huge",
+                   "Found registry value HKEY_CURRENT_USER\\Software\\C\\Quazapp.exe unreadable"}));
+  // Only the large values were read on their own.
+  std::vector<std::string> readAlone;
+  for (const std::string& call : reg.CallLog()) {
+    if (call.rfind("RegQueryValueExA ", 0) == 0) readAlone.push_back(call);
+  }
+  EXPECT_EQ(readAlone, (std::vector<std::string>{
+                           "RegQueryValueExA HKEY_CURRENT_USER\\Software\\C\\huge",
+                           "RegQueryValueExA HKEY_CURRENT_USER\\Software\\C\\huge",
+                           "RegQueryValueExA HKEY_CURRENT_USER\\Software\\C\\unreadable"}));
+  EXPECT_EQ(reg.OpenHandleCount(), 0);
 }
 
 // One trace in each of the four roots; the scan starts each root from its empty path and never

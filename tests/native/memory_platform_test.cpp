@@ -40,7 +40,7 @@ Strings EnumValues(IPlatform& p, RegKey key) {
   char name[256];
   for (std::uint32_t i = 0;; ++i) {
     std::uint32_t length = sizeof name;
-    if (p.RegEnumValueA(key, i, name, &length, nullptr, nullptr) != kErrorSuccess) break;
+    if (p.RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr) != kErrorSuccess) break;
     names.emplace_back(name, length);
   }
   return names;
@@ -141,10 +141,10 @@ TEST(MemoryRegistry, EnumValueBufferTooSmallLeavesLengthAlone) {
   char name[8];
   std::uint32_t length = 6;  // room for 5 characters and the terminator
   std::uint32_t type = 0, size = 0;
-  EXPECT_EQ(p.RegEnumValueA(key, 0, name, &length, &type, &size), kErrorMoreData);
+  EXPECT_EQ(p.RegEnumValueA(key, 0, name, &length, &type, nullptr, &size), kErrorMoreData);
   EXPECT_EQ(length, 6u);
   length = 7;
-  ASSERT_EQ(p.RegEnumValueA(key, 0, name, &length, &type, &size), 0);
+  ASSERT_EQ(p.RegEnumValueA(key, 0, name, &length, &type, nullptr, &size), 0);
   EXPECT_EQ(length, 6u);
   EXPECT_STREQ(name, "abcdef");
   EXPECT_EQ(type, kRegSz);

@@ -196,6 +196,7 @@ TEST_F(PassLoopTest, SearchPassRunsStagesAndLogsWithoutQuestions) {
   EXPECT_EQ(stagesRun, Passes(1, false));
   EXPECT_EQ(window.messages.back(), "Search complete");  // whatever the count
   EXPECT_EQ(window.pane, "Found the product\r\nCould not open a key\r\n");
+  EXPECT_EQ(window.paneAtMessageBox.back(), window.pane);  // complete before the summary box
   EXPECT_EQ(Log(), PassLog({std::string("Start The Quazium Removal Tool") + kVersion,
                             "Found the product", kCaption1b, kCaption2b, kCaption3a, "",
                             "Could not open a key", "Search complete"}));

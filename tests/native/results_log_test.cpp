@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/pump.h"
 #include "platform/memory_platform.h"
@@ -42,6 +43,8 @@ class ResultsLogTest : public ::testing::Test {
     StartLogRun();
     window.paused = false;
     g_workInProgress = false;
+    ClearResults(window);  // no lines of an earlier test wait for the pane
+    window.paneReplacements = 0;
   }
   void TearDown() override {
     ClosePassLog();
@@ -166,6 +169,9 @@ TEST_F(ResultsLogTest, AppendResultGoesToLogAndToTheEndOfThePane) {
 
   AppendResultLine(window, "Removed key HKEY_CURRENT_USER\\Software\\Example");
   AppendResultLine(window, "Removed value X");
+  // The first line after clearing shows at once; the second waits for the next update.
+  EXPECT_EQ(window.pane, "earlier\r\nRemoved key HKEY_CURRENT_USER\\Software\\Example\r\n");
+  FlushResults(window);
   ClosePassLog();
 
   EXPECT_EQ(window.pane,
@@ -173,6 +179,89 @@ TEST_F(ResultsLogTest, AppendResultGoesToLogAndToTheEndOfThePane) {
   EXPECT_EQ(File(kLog),
             OnDisk(kSeparator + kStamp + ". Removed key HKEY_CURRENT_USER\\Software\\Example\n" +
                    kStamp + ". Removed value X\n"));
+}
+
+TEST_F(ResultsLogTest, PaneUpdatesComeInBatchesPacedByTheirCost) {
+  // One report line or one pump at a time on the scripted clock (milliseconds after the start);
+  // the pane's lines and the number of replacements so far after each step.
+  struct Step {
+    int at;
+    const char* line;  // nullptr: only the pump runs (a walk between two lines)
+    int replaceCost;   // what each pane update takes from now on
+    const char* expectedPane;
+    int expectedReplacements;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"cheap updates: every 100 ms",
+       {{0, "a", 0, "a", 1},
+        {50, "b", 0, "a", 1},
+        {99, "c", 0, "a", 1},
+        {100, nullptr, 0, "abc", 2},  // the pump of a walk brings them without a new line
+        {150, "d", 0, "abc", 2},
+        {250, "e", 0, "abcd", 3},  // the pump inside brings d; e waits for the next update
+        {350, nullptr, 0, "abcde", 4}}},
+      {"an update of 300 ms: the next one waits four times as long",
+       {{0, "a", 300, "a", 1},         // ends at 300
+        {1000, "b", 300, "a", 1},
+        {1499, nullptr, 300, "a", 1},  // 1,199 ms after the last update ended
+        {1500, nullptr, 10, "ab", 2},  // this update is cheap again, ends at 1510
+        {1600, "c", 10, "ab", 2},
+        {1610, "d", 10, "abc", 3},
+        {1720, nullptr, 10, "abcd", 4}}},
+      {"a clock that went back brings the lines at once",
+       {{5000, "a", 0, "a", 1}, {5010, "b", 0, "a", 1}, {1000, "c", 0, "ab", 2},
+        {1100, nullptr, 0, "abc", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CScriptedWindow window;
+    window.paused = false;
+    ClearResults(window);
+    window.paneReplacements = 0;
+    const PumpTime start{2000000000, 0};
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.at);
+      window.now = start;
+      window.Advance(step.at);
+      window.paneReplaceCost = step.replaceCost;
+      if (step.line != nullptr) {
+        AppendResultLine(window, step.line);
+      } else {
+        PumpYieldToUi(window);
+      }
+      std::string expected;
+      for (const char* l = step.expectedPane; *l != '\0'; ++l) expected += std::string(1, *l) + "\r\n";
+      EXPECT_EQ(window.pane, expected);
+      EXPECT_EQ(window.paneReplacements, step.expectedReplacements);
+    }
+  }
+}
+
+TEST_F(ResultsLogTest, WaitingLinesReachThePaneBeforeAPauseHoldsOrAQuestionIsAsked) {
+  g_workInProgress = true;
+  window.options = Choices(1, 1, 1);
+  AppendResultLine(window, "a");  // at once
+  AppendResultLine(window, "b");  // waits
+
+  // Pause arrives; the pump holds the pass in its wait for Resume.
+  window.Post({CScriptedWindow::Action::kPress, {}, false, std::nullopt});
+  window.Press();
+  AppendResultLine(window, "c");
+  ASSERT_EQ(window.paneAtPump.size(), 2u);
+  EXPECT_EQ(window.paneAtPump[1], "a\r\nb\r\n");  // what the paused user sees
+  EXPECT_FALSE(window.paused);
+
+  // Close during the removal: the question is asked with every line so far in the pane.
+  window.Post({CScriptedWindow::Action::kClose, {}, false, std::nullopt});
+  window.Answer(kIdNo);
+  AppendResultLine(window, "d");
+  ASSERT_EQ(window.paneAtMessageBox.size(), 1u);
+  EXPECT_EQ(window.paneAtMessageBox[0], "a\r\nb\r\nc\r\n");
+  FlushResults(window);
+  EXPECT_EQ(window.pane, "a\r\nb\r\nc\r\nd\r\n");
 }
 
 TEST_F(ResultsLogTest, CloseConfirmedInsideAppendLeavesTheLineInTheLogOnly) {
@@ -185,6 +274,7 @@ TEST_F(ResultsLogTest, CloseConfirmedInsideAppendLeavesTheLineInTheLogOnly) {
   EXPECT_THROW(AppendResultLine(window, "Removed file C:\\a.txt"), CProcessExit);
 
   EXPECT_EQ(window.pane, "");
+  EXPECT_EQ(window.paneAtMessageBox, std::vector<std::string>{""});
   EXPECT_EQ(File(kLog), OnDisk(kSeparator + kStamp + ". Removed file C:\\a.txt\n"));
 }
 

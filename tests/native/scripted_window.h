@@ -67,6 +67,12 @@ class CScriptedWindow : public IPassWindow {
   std::string title;
   std::string pane;
   int yesNoAsked = 0;
+  // The pane as it stood at every message box and every message the pump waited for or took.
+  std::vector<std::string> paneAtMessageBox;
+  std::vector<std::string> paneAtPump;
+  int paneReplacements = 0;
+  // Milliseconds that each pane replacement takes on the scripted clock.
+  int paneReplaceCost = 0;
 
   // ---- Dialog state the test may set ----
   RemovalOptions options;
@@ -133,6 +139,7 @@ class CScriptedWindow : public IPassWindow {
     }
   }
   int ShowMessage(const std::string& text, bool yesNo) override {
+    paneAtMessageBox.push_back(pane);
     if (!yesNo) {
       messages.push_back(text);
       calls.push_back("Message " + text);
@@ -148,6 +155,7 @@ class CScriptedWindow : public IPassWindow {
   }
   bool IsMessagePending() override { return !posted_.empty(); }
   bool PumpMessage() override {
+    paneAtPump.push_back(pane);
     std::deque<Step>& queue = posted_.empty() ? script_ : posted_;
     if (queue.empty()) throw CScriptEnded{};
     const Step step = queue.front();
@@ -173,6 +181,13 @@ class CScriptedWindow : public IPassWindow {
     pane.replace(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selEnd_ - selStart_),
                  text);
     selStart_ = selEnd_ = selStart_ + static_cast<int>(text.size());
+    ++paneReplacements;
+    Advance(paneReplaceCost);
+  }
+  void Advance(int milliseconds) {
+    const std::int64_t total = now.seconds * 1000 + now.milliseconds + milliseconds;
+    now.seconds = total / 1000;
+    now.milliseconds = static_cast<int>(total % 1000);
   }
 
  private:
