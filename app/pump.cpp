@@ -32,6 +32,16 @@ void HandleCloseRequest(IPassWindow& window) {
 
 }  // namespace
 
+PumpTime PumpTimeFromFileTime(std::uint64_t ticks) {
+  constexpr std::uint64_t kTicksPerMillisecond = 10000;
+  constexpr std::uint64_t kMillisecondsFrom1601To1970 = 11644473600000;
+  const std::uint64_t milliseconds = ticks / kTicksPerMillisecond - kMillisecondsFrom1601To1970;
+  PumpTime time;
+  time.seconds = static_cast<std::int64_t>(milliseconds / 1000);
+  time.milliseconds = static_cast<int>(milliseconds % 1000);
+  return time;
+}
+
 std::int32_t ElapsedAnimationSteps(const PumpTime& reference, const PumpTime& now) {
   // The difference of the low 32 bits, in unsigned arithmetic (which wraps instead of overflowing);
   // the final conversion gives the signed count.

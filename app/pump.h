@@ -33,6 +33,10 @@ void RestartAnimation(IPassWindow& window);
 // Phase 0 and an empty status line. Called when a pass ends.
 void StopAnimation(IPassWindow& window);
 
+// The calendar time of a system time in 100 ns units since 1601 (a FILETIME): seconds since 1970
+// UTC and milliseconds, as _ftime64 gives them.
+PumpTime PumpTimeFromFileTime(std::uint64_t ticks);
+
 // Whole 500 ms steps from reference to now, in 32-bit signed arithmetic on the low 32 bits of the
 // seconds; zero or negative when no step has passed.
 std::int32_t ElapsedAnimationSteps(const PumpTime& reference, const PumpTime& now);

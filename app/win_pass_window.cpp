@@ -1,10 +1,10 @@
 #include "app/win_pass_window.h"
 
-#include <sys/timeb.h>
-
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "app/pump.h"
 #include "resource.h"
 
 void CDialogPassWindow::CreateSearchWindow() {
@@ -72,12 +72,12 @@ void CDialogPassWindow::ShutDownAndExit(int code) {
 }
 
 PumpTime CDialogPassWindow::CurrentTime() {
-  __timeb64 now{};
-  _ftime64(&now);
-  PumpTime time;
-  time.seconds = now.time;
-  time.milliseconds = now.millitm;
-  return time;
+  // Not _ftime64, which under Wine costs 60 times as much as the system time itself (its time-zone
+  // work), and the pump asks for the time before every value and subkey of a walk.
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return PumpTimeFromFileTime((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) |
+                              now.dwLowDateTime);
 }
 
 void CDialogPassWindow::PaneSetSel(int start, int end) {

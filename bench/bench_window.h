@@ -1,76 +1,62 @@
-// The bench program's window: a top-level window with a results pane (a multi-line, read-only edit
-// control with both scroll bars, its text limit raised to 0x7FFFFFFF as the search window does)
-// and a status line, realising the window operations that the pump and AppendResult use. The
-// pump peeks and dispatches through the real message queue, so every report line and every
-// YieldToUi costs what it costs in the tool.
+// The bench program's window: the tool's own search window (dialog resource 129, CQZSearchDlg)
+// behind the tool's own window operations (CDialogPassWindow), with the choices made and the pass
+// started by clicking the buttons, as a user does. So the deep scan, the pump and the results pane
+// cost in the bench exactly what they cost in the tool: the same PeekMessageA throttle, the same
+// edit control with its scroll bars, the same paced pane updates.
 #pragma once
 
 #include <windows.h>
 
-#include <map>
-#include <string>
+#include "app/win_app.h"
+#include "app/win_pass_window.h"
+#include "app/win_search_dlg.h"
 
-#include "app/pass_window.h"
-
-class CBenchWindow : public IPassWindow {
+class CBenchApp : public CApplication {
  public:
-  CBenchWindow() = default;
-  ~CBenchWindow() override;
-  CBenchWindow(const CBenchWindow&) = delete;
-  CBenchWindow& operator=(const CBenchWindow&) = delete;
+  // The bench runs inside the framework's start-up, as the tool's pass loop does.
+  bool InitInstance() override;
+  int ExitInstance() override { return exitCode; }
 
-  // The choices that ReadOptions serves; the bench sets reallyRemove for the removal run.
-  RemovalOptions options;
+  int exitCode = 2;
+  int argc = 0;
+  char** argv = nullptr;
+};
 
-  // Two changes measured against the tool's window as it is (both off by default):
-  // throttlePeek: a queue peek that found nothing is trusted for 10 ms, so the pump's idle path
-  // costs a tick-count read instead of a wineserver round trip;
-  // batchPane: report lines collect in memory and go into the pane in one replacement at most
-  // every 100 ms (and at FlushPane), instead of one edit-control update per line.
-  bool throttlePeek = false;
-  bool batchPane = false;
-  void FlushPane();
-  // The messages the pump dispatched, by message number, with the seconds spent in them, and the
-  // status-line updates with theirs.
-  void PrintMessageCounts() const;
-
-  // Characters in the pane now (WM_GETTEXTLENGTH).
-  int PaneTextLength();
-  // Empties the pane outside any measurement.
-  void ClearPane();
-
-  void CreateSearchWindow() override;
-  void SetTitle(const std::string& text) override;
-  void SetStatusLine(const std::string& text) override;
-  void SetAppIcon() override {}
-  void InsertAboutMenuItem() override {}
-  RemovalOptions ReadOptions() override { return options; }
-  bool IsPaused() override { return false; }
-  bool IsCloseRequested() override { return false; }
-  void ClearCloseRequested() override {}
-  void EnableOptionButtons(bool) override {}
-  void ReturnToWaiting() override {}
-  std::string OptionButtonCaption(int) override { return std::string(); }
-  bool IsOptionButtonSelected(int) override { return false; }
-  int ShowMessage(const std::string& text, bool yesNo) override;
+// The tool's window operations, counting the queue peeks that reach the queue, the messages
+// pumped and the time spent in both.
+class CCountingPassWindow : public CDialogPassWindow {
+ public:
+  using CDialogPassWindow::CDialogPassWindow;
   bool IsMessagePending() override;
   bool PumpMessage() override;
-  [[noreturn]] void ShutDownAndExit(int code) override;
   PumpTime CurrentTime() override;
-  void PaneSetSel(int start, int end) override;
-  void PaneScrollCaret() override;
+  void SetStatusLine(const std::string& text) override;
   void PaneReplaceSel(const std::string& text) override;
+  void PrintCounts() const;
 
  private:
-  HWND frame_ = nullptr;
-  HWND pane_ = nullptr;
-  HWND status_ = nullptr;
-  bool lastPeekEmpty_ = false;
-  ULONGLONG lastPeekTick_ = 0;
-  std::string pendingText_;
-  ULONGLONG lastFlushTick_ = 0;
-  std::map<UINT, long long> dispatched_;
-  std::map<UINT, LONGLONG> dispatchTicks_;
+  long long questions_ = 0;
+  long long pumped_ = 0;
+  long long timeQueries_ = 0;
+  LONGLONG questionTicks_ = 0;
+  LONGLONG pumpTicks_ = 0;
+  LONGLONG timeTicks_ = 0;
   long long statusUpdates_ = 0;
+  long long paneUpdates_ = 0;
   LONGLONG statusTicks_ = 0;
+  LONGLONG paneTicks_ = 0;
+};
+
+class CBenchWindow {
+ public:
+  explicit CBenchWindow(CApplication& app) : window(app, dialog) {}
+
+  // Creates the search window, clicks 1b, 2b and 3a or 3b, then Start, and lets the first paints
+  // go before anything is measured.
+  void Open(bool reallyRemove);
+  // Characters in the results pane now.
+  int PaneTextLength();
+
+  CQZSearchDlg dialog;
+  CCountingPassWindow window;
 };

@@ -1,5 +1,5 @@
-// Our engine under Wine, through the real Win32 platform layer, with every report line going to a
-// real results pane through AppendResult and the pump running, as in the tool:
+// Our engine under Wine, through the real Win32 platform layer, with every report line going to the
+// tool's own results pane through AppendResult and the pump running, as in the tool:
 //
 //   qz_bench scan <path below HKLM> <keys in the tree> <expected matches> [variant]
 //       the deep scan (ScanRegistryForProduct, reportMatches true) of the tree;
@@ -7,8 +7,8 @@
 //       <lines> report lines through AppendResult, timed per block of <block> lines;
 //   qz_bench remove <parent path below HKLM> <key name> <keys in the tree> [variant]
 //       RemoveRegistryKeyTree of the tree in really-remove mode.
-// variant: full (default, the tool as it is), proposed (throttled peek and batched pane, see
-// CBenchWindow), nopump, nopane or bare, to see what the pump and the pane cost.
+// variant: full (default, the tool as it is), nopump, nopane or bare, to see what the pump and the
+// pane cost.
 //
 // Each prints "result ..." lines for scripts/bench.sh. Exit code 0 when the run did what it must
 // (every expected line came, the tree is gone, the pane holds every line), 1 otherwise.
@@ -33,8 +33,7 @@ namespace {
 
 // Counts the lines on their way to the real pane. For finding where the time goes, the pump
 // (YieldToUi) or the pane (AppendResult) can be left out: the variants "nopump", "nopane" and
-// "bare" (neither); "full" is the tool as it is; "proposed" is the tool with the two window
-// changes of CBenchWindow (throttled peek, batched pane).
+// "bare" (neither); "full" is the tool as it is.
 class CCountingUi : public IPassUi {
  public:
   explicit CCountingUi(IPassUi& inner) : inner_(inner) {}
@@ -113,16 +112,16 @@ std::string LogFolder() {
 
 // Everything a pass has around the stages: platform, window, pump, log, known products.
 struct CBenchPass {
-  CBenchPass() : host(window), ui(host) {
+  CBenchPass(CApplication& app, bool reallyRemove) : bench(app), host(bench.window), ui(host) {
     g_platform = &platform;
-    window.CreateSearchWindow();
-    window.SetTitle("The Quazium Removal Tool bench");
+    bench.Open(reallyRemove);
+    bench.window.SetTitle("The Quazium Removal Tool bench");
     g_ui = &ui;
     BuildKnownProductTable();
     ResetPassState();
     StartLogRun();
     OpenPassLog(LogFolder());
-    RestartAnimation(window);
+    RestartAnimation(bench.window);
   }
   ~CBenchPass() {
     ClosePassLog();
@@ -130,34 +129,29 @@ struct CBenchPass {
   }
 
   CWin32Platform platform;
-  CBenchWindow window;
+  CBenchWindow bench;
   CPassHostUi host;
   CCountingUi ui;
 };
 
 bool SetVariant(CBenchPass& pass, const std::string& variant) {
-  const bool proposed = variant == "proposed";
-  pass.ui.pump = proposed || variant == "full" || variant == "nopane";
-  pass.ui.pane = proposed || variant == "full" || variant == "nopump";
-  pass.window.throttlePeek = proposed;
-  pass.window.batchPane = proposed;
-  return proposed || variant == "full" || variant == "nopane" || variant == "nopump" ||
-         variant == "bare";
+  pass.ui.pump = variant == "full" || variant == "nopane";
+  pass.ui.pane = variant == "full" || variant == "nopump";
+  return variant == "full" || variant == "nopane" || variant == "nopump" || variant == "bare";
 }
 
-int RunScan(const std::string& path, long long keys, long long expected,
+int RunScan(CApplication& app, const std::string& path, long long keys, long long expected,
             const std::string& variant) {
-  CBenchPass pass;
+  CBenchPass pass(app, false);
   if (!SetVariant(pass, variant)) return 2;
-  pass.window.options.reallyRemove = 0;
   CStopwatch watch;
   ScanRegistryForProduct(kHkeyLocalMachine, path, true, false);
-  pass.window.FlushPane();
+  FlushResults(pass.bench.window);
   const double seconds = watch.Seconds();
   std::printf("result scan variant=%s keys=%lld seconds=%.3f lines=%lld found=%lld expected=%lld\n",
               variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.foundLines, expected);
   pass.ui.PrintBreakdown();
-  pass.window.PrintMessageCounts();
+  pass.bench.window.PrintCounts();
   return pass.ui.foundLines == expected ? 0 : 1;
 }
 
@@ -170,10 +164,9 @@ std::string PaneLine(int number) {
   return text;
 }
 
-int RunPane(int lineCount, int block, const std::string& variant) {
-  CBenchPass pass;
+int RunPane(CApplication& app, int lineCount, int block, const std::string& variant) {
+  CBenchPass pass(app, false);
   if (!SetVariant(pass, variant)) return 2;
-  pass.window.options.reallyRemove = 0;
   long long expectedLength = 0;
   std::vector<double> blockSeconds;
   CStopwatch watch;
@@ -183,15 +176,17 @@ int RunPane(int lineCount, int block, const std::string& variant) {
     expectedLength += static_cast<long long>(line.size()) + 2;
     AppendResult(line);
     if ((i + 1) % block == 0) {
-      if (i + 1 == lineCount) pass.window.FlushPane();
+      // A block's time includes putting its lines into the pane: the pane updates are paced by
+      // time, so without this the lines of one block would be paid for in a later one.
+      FlushResults(pass.bench.window);
       blockSeconds.push_back(watch.Seconds());
     }
   }
-  pass.window.FlushPane();
+  FlushResults(pass.bench.window);
   for (std::size_t b = 0; b < blockSeconds.size(); ++b)
     std::printf("result pane-block variant=%s index=%zu lines=%d seconds=%.3f\n", variant.c_str(),
                 b, block, blockSeconds[b]);
-  const long long length = pass.window.PaneTextLength();
+  const long long length = pass.bench.PaneTextLength();
   if (blockSeconds.empty()) return 1;
   const double first = blockSeconds.front();
   const double last = blockSeconds.back();
@@ -200,14 +195,13 @@ int RunPane(int lineCount, int block, const std::string& variant) {
   return length == expectedLength ? 0 : 1;
 }
 
-int RunRemove(const std::string& parentPath, const std::string& keyName, long long keys,
+int RunRemove(CApplication& app, const std::string& parentPath, const std::string& keyName, long long keys,
               const std::string& variant) {
-  CBenchPass pass;
+  CBenchPass pass(app, true);
   if (!SetVariant(pass, variant)) return 2;
-  pass.window.options.reallyRemove = 1;
   CStopwatch watch;
   RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);
-  pass.window.FlushPane();
+  FlushResults(pass.bench.window);
   const double seconds = watch.Seconds();
   HKEY key = nullptr;
   const std::string path = parentPath + "\\" + keyName;
@@ -218,25 +212,37 @@ int RunRemove(const std::string& parentPath, const std::string& keyName, long lo
               variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.removedLines, g_failedCount,
               gone ? 1 : 0);
   pass.ui.PrintBreakdown();
-  pass.window.PrintMessageCounts();
+  pass.bench.window.PrintCounts();
   return gone && pass.ui.removedLines == keys && g_failedCount == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunBench(CApplication& app, int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const std::string variant = argc > 5 ? argv[5] : "full";
   if (mode == "scan" && (argc == 5 || argc == 6))
-    return RunScan(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), variant);
+    return RunScan(app, argv[2], std::atoll(argv[3]), std::atoll(argv[4]), variant);
   if (mode == "pane" && (argc == 4 || argc == 5))
-    return RunPane(std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? argv[4] : "full");
+    return RunPane(app, std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? argv[4] : "full");
   if (mode == "remove" && (argc == 5 || argc == 6))
-    return RunRemove(argv[2], argv[3], std::atoll(argv[4]), variant);
+    return RunRemove(app, argv[2], argv[3], std::atoll(argv[4]), variant);
   std::fprintf(stderr,
                "usage: qz_bench scan <path> <keys> <expected matches> [variant]\n"
                "       qz_bench pane <lines> <block> [variant]\n"
                "       qz_bench remove <parent path> <key name> <keys> [variant]\n"
-               "variant: full, proposed, nopump, nopane, bare\n");
+               "variant: full, nopump, nopane, bare\n");
   return 2;
+}
+
+}  // namespace
+
+bool CBenchApp::InitInstance() {
+  exitCode = RunBench(*this, argc, argv);
+  return false;  // no message loop after the bench
+}
+
+int main(int argc, char** argv) {
+  CBenchApp app;
+  app.argc = argc;
+  app.argv = argv;
+  return app.Run(GetModuleHandleA(nullptr));
 }

@@ -18,9 +18,8 @@
 #                               and prints its table (exit code 0 when all did)
 # Options: --sizes "N M", --reps N, --pane-lines N (0 skips), --pane-reps N, --remove-keys N
 # (0 skips), --native-sizes "N M" ("none" skips), --out FILE (also write the tables there).
-# "ours, proposed" is our deep scan with two window changes under study (a queue peek that found
-# nothing trusted for 10 ms; report lines batched into the pane at most every 100 ms); see
-# bench/bench_window.h.
+# "plain walk, separate reads" is the floor with the value reads the scan made before it took a
+# value's name, type and data in one call: the gain of that change, measured in the same run.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -111,12 +110,10 @@ done
 remove_count=0
 if [ "$remove_keys" -gt 0 ]; then
   for rep in $(seq 1 "$reps"); do
-    for variant in full proposed; do
-      wine "$bin/make_registry.exe" "Software\\QZBench\\Remove$variant$rep" "$remove_keys" \
-        $((seed + rep)) >"$work/remove$variant$rep.txt" || fail "make_registry removal tree $rep"
-    done
+    wine "$bin/make_registry.exe" "Software\\QZBench\\Remove$rep" "$remove_keys" \
+      $((seed + rep)) >"$work/remove$rep.txt" || fail "make_registry removal tree $rep"
   done
-  remove_count=$(awk '{ print $2; exit }' "$work/removefull1.txt")
+  remove_count=$(awk '{ print $2; exit }' "$work/remove1.txt")
 fi
 
 # ---- one contender, one run; prints its seconds ----
@@ -127,7 +124,7 @@ run_scan() {
   output=$(wine "$bin/qz_bench.exe" scan "Software\\QZBench\\Tree$size" "${tree_keys[$size]}" \
     "${tree_expected[$size]}" "$variant" | tr -d '\r')
   # Where the time went (pump, pane, dispatched messages), for the log.
-  grep -E '^result (breakdown|messages)' <<<"$output" | sed "s/^/   $variant: /" >&2
+  grep -E '^result (breakdown|window)' <<<"$output" | sed "s/^/   $variant: /" >&2
   line=$(grep '^result scan' <<<"$output")
   [ -n "$line" ] || { fail "qz_bench scan $size $variant"; echo "$variant nan"; return; }
   [ "$(field "$line" found)" = "${tree_expected[$size]}" ] ||
@@ -135,15 +132,16 @@ run_scan() {
   echo "$variant $(field "$line" seconds) $(field "$line" found)"
 }
 run_ours() { run_scan "$1" full; }
-run_proposed() { run_scan "$1" proposed; }
 run_plain() {
-  local size=$1 line
-  line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\Tree$size" | tr -d '\r' | grep '^result plain')
-  [ -n "$line" ] || { fail "plain_walk $size"; echo nan; return; }
+  local size=$1 mode=${2:-} line
+  line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\Tree$size" $mode | tr -d '\r' |
+    grep '^result plain')
+  [ -n "$line" ] || { fail "plain_walk $size $mode"; echo nan; return; }
   [ "$(field "$line" keys)" = "${tree_keys[$size]}" ] ||
     fail "plain walk of $size keys met $(field "$line" keys)"
   echo "plain $(field "$line" seconds) -"
 }
+run_separate() { run_plain "$1" separate; }
 run_reg() {
   local size=$1 start end hits
   start=$(now)
@@ -165,12 +163,12 @@ run_regedit() {
 }
 
 # ---- the walks, alternating: each repetition starts one contender later ----
-contenders=(ours plain reg regedit proposed)
+contenders=(ours plain separate reg regedit)
 declare -A times hits
 for size in $sizes; do
   for rep in $(seq 1 "$reps"); do
-    for i in 0 1 2 3 4; do
-      name=${contenders[$(((i + rep - 1) % 5))]}
+    for i in "${!contenders[@]}"; do
+      name=${contenders[$(((i + rep - 1) % ${#contenders[@]}))]}
       result=$("run_$name" "$size")
       seconds=$(awk '{ print $2 }' <<<"$result")
       echo "   $size keys, repetition $rep: $name ${seconds}s"
@@ -180,11 +178,11 @@ for size in $sizes; do
   done
 done
 
-# ---- results pane: the tool's pane and the proposed batching, alternating ----
+# ---- results pane ----
 declare -A pane_first pane_last pane_ratio pane_total
 if [ "$pane_lines" -gt 0 ]; then
   for rep in $(seq 1 "$pane_reps"); do
-    for variant in full proposed; do
+    for variant in full; do
       echo "== results pane, $pane_lines lines, $variant, repetition $rep"
       output=$(wine "$bin/qz_bench.exe" pane "$pane_lines" "$pane_block" "$variant" | tr -d '\r')
       [ $? -eq 0 ] || fail "qz_bench pane $variant (pane text differs from the lines appended)"
@@ -204,9 +202,9 @@ fi
 declare -A remove_times remove_walks
 if [ "$remove_keys" -gt 0 ]; then
   for rep in $(seq 1 "$reps"); do
-    for variant in full proposed; do
-      echo "== key-tree removal of $remove_count keys, $variant, repetition $rep"
-      tree="Remove$variant$rep"
+    for variant in full; do
+      echo "== key-tree removal of $remove_count keys, repetition $rep"
+      tree="Remove$rep"
       line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\$tree" | tr -d '\r' | grep '^result plain')
       [ -n "$line" ] || fail "plain_walk removal tree $tree"
       remove_walks[$variant]="${remove_walks[$variant]:-} $(field "$line" seconds)"
@@ -252,7 +250,7 @@ report() {
         plain) label="plain walk (floor)" ;;
         reg) label="wine reg query /s + grep" ;;
         regedit) label="wine regedit /E + iconv + grep" ;;
-        proposed) label="our deep scan, proposed window changes" ;;
+        separate) label="plain walk, separate reads (the scan's calls before)" ;;
       esac
       echo "| ${tree_keys[$size]} | $label | $m | $(awk -v k="${tree_keys[$size]}" -v s="$m" \
         'BEGIN { if (s + 0 > 0) printf "%.0f", k / s; else print "nan" }') | ${hits[$size.$name]} |"
@@ -265,7 +263,7 @@ report() {
   echo "|---:|---|---:|---:|---:|"
   for size in $sizes; do
     local v
-    for v in ours proposed; do
+    for v in ours; do
       echo "| ${tree_keys[$size]} | $v | $(ratio "${med[$size.plain]}" "${med[$size.$v]}") |" \
         "$(ratio "${med[$size.reg]}" "${med[$size.$v]}") |" \
         "$(ratio "${med[$size.regedit]}" "${med[$size.$v]}") |"
@@ -275,7 +273,7 @@ report() {
   if [ "$pane_lines" -gt 0 ]; then
     echo "| results pane | lines | first $pane_block lines s | last $pane_block lines s | last/first | all lines s |"
     echo "|---|---:|---:|---:|---:|---:|"
-    for v in full proposed; do
+    for v in full; do
       echo "| AppendResult, real edit control, $v | $pane_lines | $(median <<<"${pane_first[$v]:-}") |" \
         "$(median <<<"${pane_last[$v]:-}") | $(median <<<"${pane_ratio[$v]:-}") |" \
         "$(median <<<"${pane_total[$v]:-}") |"
@@ -286,7 +284,7 @@ report() {
     local rt rw
     echo "| key-tree removal, really remove, real pane | keys | RemoveRegistryKeyTree s | plain walk s | removal/walk time |"
     echo "|---|---:|---:|---:|---:|"
-    for v in full proposed; do
+    for v in full; do
       rt=$(median <<<"${remove_times[$v]:-}")
       rw=$(median <<<"${remove_walks[$v]:-}")
       echo "| $v | $remove_count | $rt | $rw | $(ratio "$rt" "$rw") |"

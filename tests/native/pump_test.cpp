@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "tests/native/scripted_window.h"
@@ -96,6 +97,25 @@ TEST_F(PumpTest, AdvancesTheAnimationByWholeHalfSeconds) {
         EXPECT_EQ(window.statusLines[0], c.expectedStatus);
       }
     }
+  }
+}
+
+TEST(PumpTime, FromSystemTimeAsFtimeGivesIt) {
+  struct Case {
+    std::uint64_t ticks;  // 100 ns units since 1601-01-01 UTC
+    std::int64_t seconds;
+    int milliseconds;
+  } cases[] = {
+      {116444736000000000ull, 0, 0},                      // 1970-01-01 00:00:00.000
+      {128176635091230000ull, 1173189909, 123},           // 2007-03-06 14:05:09.123
+      {128176635091239999ull, 1173189909, 123},           // the rest of a millisecond is cut
+      {133943776009990000ull, 1749904000, 999},  // 2025-06-14 12:26:40.999
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    const PumpTime time = PumpTimeFromFileTime(c.ticks);
+    EXPECT_EQ(time.seconds, c.seconds);
+    EXPECT_EQ(time.milliseconds, c.milliseconds);
   }
 }
 
