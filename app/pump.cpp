@@ -53,7 +53,7 @@ std::int32_t ElapsedAnimationSteps(const PumpTime& reference, const PumpTime& no
 }
 
 void PumpYieldToUi(IPassWindow& window) {
-  while (window.IsMessagePending() || window.IsPaused()) {
+  while (window.IsPaused() || window.IsMessagePending()) {
     // A paused pass is held in the pump's wait: the pane first shows every line reported so far.
     if (window.IsPaused()) FlushResults(window);
     if (!window.PumpMessage()) window.ShutDownAndExit(1);

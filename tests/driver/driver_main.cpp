@@ -42,17 +42,17 @@ const int kOptionIds[] = {IDC_PARTIAL_REMOVAL, IDC_COMPLETE_REMOVAL, IDC_REGISTR
 // The product's entries that the driver writes before the tool starts:
 //   HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\The Quazium V5   (DisplayName, InstallLocation)
 //   HKCU\Software\Brindlewick\The Quazium\5                                 (Workspace)
-//   HKCU\Software\Brindlewick\The Quazium\5\Profiles\P000 .. P<n-1>         (Tool)
+//   HKCU\Software\Brindlewick\The Quazium\5\Profiles\P0000 .. P<n-1>         (Tool)
 //   HKCU\Software\Brindlewick\Other Product                                 (stays: not ours)
 // The many profile keys make a search pass long enough to pause it in the middle.
 const std::string kUninstallPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string kUninstallEntry = kUninstallPath + "\\The Quazium V5";
 const std::string kUserSettings = "Software\\Brindlewick\\The Quazium";
-const int kProfileCount = 120;
+const int kProfileCount = 3000;
 
 std::string ProfileName(int i) {
   char name[16];
-  std::snprintf(name, sizeof name, "P%03d", i);
+  std::snprintf(name, sizeof name, "P%04d", i);
   return name;
 }
 
