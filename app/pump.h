@@ -2,8 +2,11 @@
 //
 // A pass runs on the window's own thread, so it calls PumpYieldToUi often: every pending window
 // message is handled there, a paused pass is held there, a close request ends the process there,
-// and the status line shows "Searching" or "Removing" with a row of plus signs that grows by one
-// every 500 ms and starts again after ten.
+// report lines waiting for the results pane go into it there when their time has come
+// (results_log.h), and the status line shows "Searching" or "Removing" with a row of plus signs
+// that grows by one every 500 ms and starts again after ten. How often the window really asks its
+// message queue is the window's business: the search window trusts an empty queue for 10 ms
+// (peek_throttle.h).
 #pragma once
 
 #include <cstdint>

@@ -2,21 +2,10 @@
 
 #include <cstdio>
 
+#include "bench/ticks.h"
 #include "resource.h"
 
 namespace {
-
-LONGLONG Ticks() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
-
-double Seconds(LONGLONG ticks) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
-}
 
 void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
@@ -83,7 +72,7 @@ void CCountingPassWindow::PrintCounts() const {
       "result window queue-questions=%lld question-seconds=%.3f pumped=%lld pump-seconds=%.3f "
       "time-queries=%lld time-seconds=%.3f status-updates=%lld status-seconds=%.3f "
       "pane-updates=%lld pane-seconds=%.3f\n",
-      questions_, Seconds(questionTicks_), pumped_, Seconds(pumpTicks_), timeQueries_,
-      Seconds(timeTicks_), statusUpdates_, Seconds(statusTicks_), paneUpdates_,
-      Seconds(paneTicks_));
+      questions_, TicksToSeconds(questionTicks_), pumped_, TicksToSeconds(pumpTicks_), timeQueries_,
+      TicksToSeconds(timeTicks_), statusUpdates_, TicksToSeconds(statusTicks_), paneUpdates_,
+      TicksToSeconds(paneTicks_));
 }

@@ -23,6 +23,7 @@
 #include "app/pump.h"
 #include "app/results_log.h"
 #include "bench/bench_window.h"
+#include "bench/ticks.h"
 #include "discovery/known_products.h"
 #include "discovery/registry_scan.h"
 #include "engine/pass_state.h"
@@ -55,12 +56,8 @@ class CCountingUi : public IPassUi {
   }
   // Where the time went: seconds inside YieldToUi and inside AppendResult (which pumps too).
   void PrintBreakdown() const {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    const double perSecond = static_cast<double>(frequency.QuadPart);
     std::printf("result breakdown yields=%lld yield-seconds=%.3f lines=%lld append-seconds=%.3f\n",
-                yields, static_cast<double>(yieldTicks) / perSecond, lines,
-                static_cast<double>(appendTicks) / perSecond);
+                yields, TicksToSeconds(yieldTicks), lines, TicksToSeconds(appendTicks));
   }
   RemovalOptions Options() override { return inner_.Options(); }
 
@@ -74,31 +71,17 @@ class CCountingUi : public IPassUi {
   long long removedLines = 0;
 
  private:
-  static LONGLONG Ticks() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-  }
   IPassUi& inner_;
 };
 
 class CStopwatch {
  public:
-  CStopwatch() {
-    QueryPerformanceFrequency(&frequency_);
-    Restart();
-  }
-  void Restart() { QueryPerformanceCounter(&start_); }
-  double Seconds() const {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart - start_.QuadPart) /
-           static_cast<double>(frequency_.QuadPart);
-  }
+  CStopwatch() { Restart(); }
+  void Restart() { start_ = Ticks(); }
+  double Seconds() const { return TicksToSeconds(Ticks() - start_); }
 
  private:
-  LARGE_INTEGER frequency_;
-  LARGE_INTEGER start_;
+  LONGLONG start_ = 0;
 };
 
 // The log goes where the tool's would go in a pass: a folder of the prefix (the temp folder here).

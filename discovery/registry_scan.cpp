@@ -59,8 +59,7 @@ bool UpperMentionsProduct(const std::string& upper) {
          upper == "QZI" || upper == "QZP";
 }
 
-bool MentionsAny(const std::string& text) {
-  const std::string upper = UpperAnsi(text);
+bool UpperMentionsAny(const std::string& upper) {
   return UpperMentionsKnownCode(upper) || UpperMentionsProduct(upper);
 }
 
@@ -89,6 +88,13 @@ struct CKeyState {
   std::string displayVersion;
 };
 
+// The text of REG_SZ data of size bytes (not 0) in the data buffer: the last byte is replaced by
+// the terminator, and the text ends at the first terminator.
+void TakeStringData(std::uint32_t size, std::string* data) {
+  g_scanDataBuffer[size - 1] = '\0';
+  data->assign(g_scanDataBuffer.data());
+}
+
 // Reads the REG_SZ data of valueName into the data buffer; false for a value of another type,
 // an empty one, or one that cannot be read.
 bool ReadStringData(RegKey key, const std::string& valueName, std::string* data) {
@@ -106,13 +112,11 @@ bool ReadStringData(RegKey key, const std::string& valueName, std::string* data)
       readSize == 0 || readSize > g_scanDataBuffer.size()) {
     return false;
   }
-  g_scanDataBuffer[readSize - 1] = '\0';
-  data->assign(g_scanDataBuffer.data());
+  TakeStringData(readSize, data);
   return true;
 }
 
 // The REG_SZ data of a value: from the enumeration call when it brought the data, else read now.
-// The last byte is replaced by the terminator, as ReadStringData does.
 bool StringDataOf(RegKey key, const std::string& valueName, const CEnumeratedValue* enumerated,
                   std::string* data) {
   // Data larger than the buffer was not read (a key may report a longest data size smaller than
@@ -121,8 +125,7 @@ bool StringDataOf(RegKey key, const std::string& valueName, const CEnumeratedVal
     return ReadStringData(key, valueName, data);
   }
   if (enumerated->type != kRegSz || enumerated->size == 0) return false;
-  g_scanDataBuffer[enumerated->size - 1] = '\0';
-  data->assign(g_scanDataBuffer.data());
+  TakeStringData(enumerated->size, data);
   return true;
 }
 
@@ -131,10 +134,10 @@ bool StringDataOf(RegKey key, const std::string& valueName, const CEnumeratedVal
 void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::string& valueName,
                   const CEnumeratedValue* enumerated, bool reportMatches, bool learnProductCodes,
                   CKeyState* state) {
-  bool matched = reportMatches && MentionsAny(valueName);
+  const std::string upperName = UpperAnsi(valueName);
+  bool matched = reportMatches && UpperMentionsAny(upperName);
   std::string data;
   if ((!matched || learnProductCodes) && StringDataOf(key, valueName, enumerated, &data)) {
-    const std::string upperName = UpperAnsi(valueName);
     if (upperName == "DISPLAYNAME") state->displayName = data;
     if (upperName == "DISPLAYVERSION") state->displayVersion = data;
     if (!matched) {
@@ -181,7 +184,7 @@ void ScanRegistryForProduct(RegKey root, const std::string& path, bool reportMat
                             bool learnProductCodes) {
   const std::string keyText = RegistryPathText(root, path);
   if (g_handledKeys.Contains(keyText)) return;
-  if (reportMatches && MentionsAny(path)) {
+  if (reportMatches && UpperMentionsAny(UpperAnsi(path))) {
     AppendResult("Found registry key " + keyText);
     return;
   }

@@ -8,6 +8,7 @@ void CStringArray::Add(const std::string& text) {
 }
 
 int CStringArray::Find(const std::string& text) const {
+  if (index_.empty()) return -1;  // the usual case of a walk's checks: nothing handled yet
   const auto found = index_.find(FoldCaseAnsi(text));
   return found == index_.end() ? -1 : found->second;
 }

@@ -3,6 +3,11 @@
 // upper-case table, which is what an ordinal comparison with case ignored does
 // (CompareStringOrdinal). Equality is defined through the folded key, so that an index of folded
 // keys finds exactly what the comparison finds.
+//
+// Texts of bytes below 0x80 only are done without a system call: in every ANSI code page those
+// bytes are the ASCII characters (a double-byte lead byte is 0x81 or above), whose upper case is
+// that of the letters a to z. The registry walks upper-case every key path, value name and string
+// they meet, nearly all of them ASCII, and under Wine each system call here costs microseconds.
 #include <windows.h>
 
 #include <vector>
@@ -13,6 +18,15 @@
 extern "C" __declspec(dllimport) WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR c);
 
 namespace {
+
+bool IsAscii(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -26,13 +40,24 @@ std::wstring Widen(const std::string& text) {
 }  // namespace
 
 std::string UpperAnsi(const std::string& text) {
+  if (IsAscii(text)) {
+    std::string upper(text);
+    for (char& c : upper) c = UpperAscii(c);
+    return upper;
+  }
   std::vector<char> buffer(text.begin(), text.end());
   if (!buffer.empty()) CharUpperBuffA(buffer.data(), static_cast<DWORD>(buffer.size()));
   return std::string(buffer.begin(), buffer.end());
 }
 
 std::string FoldCaseAnsi(const std::string& text) {
-  std::wstring wide = Widen(text);
+  std::wstring wide;
+  if (IsAscii(text)) {
+    wide.assign(text.begin(), text.end());  // each ASCII byte is its own UTF-16 unit
+    for (wchar_t& unit : wide) unit = static_cast<wchar_t>(UpperAscii(static_cast<char>(unit)));
+    return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+  }
+  wide = Widen(text);
   for (wchar_t& unit : wide) unit = RtlUpcaseUnicodeChar(unit);
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }

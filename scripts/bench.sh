@@ -84,10 +84,30 @@ cleanup() {
 }
 trap cleanup EXIT
 qz_prepare_template "$template" || { echo "no Wine template"; exit 1; }
-qz_fresh_prefix "$template" "$work/run" || exit 1
 qz_ensure_display || { echo "no display"; exit 1; }
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1  # starts the prefix's services before anything is timed
+
+# Each part of the bench gets a prefix of its own, so that no contender walks a registry swollen by
+# another part's trees. The wineserver keeps the registry in memory and writes all of it to disk
+# some 30 s after it changed (every Wine program start changes a value): with hundreds of
+# thousands of keys that write holds the server for seconds, falling on whichever contender runs
+# then. So after the trees are written the server is restarted (it saves on the way out), and a
+# run starts only after the start-up that follows it.
+prefix_number=0
+new_prefix() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  # Only the bench's own earlier prefix, inside its work folder, goes.
+  [ $prefix_number -gt 0 ] && rm -rf "$work/run$prefix_number"
+  prefix_number=$((prefix_number + 1))
+  qz_fresh_prefix "$template" "$work/run$prefix_number" || exit 1
+  settle
+}
+settle() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1  # starts the prefix's services before anything is timed
+}
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
@@ -99,22 +119,16 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print "nan"; else pri
 
 # ---- the synthetic trees ----
 declare -A tree_keys tree_expected
-for size in $sizes; do
+write_tree() {
+  local size=$1 line
   echo "== writing a tree of $size keys"
   line=$(wine "$bin/make_registry.exe" "Software\\QZBench\\Tree$size" "$size" "$seed" | tr -d '\r')
   [ $? -eq 0 ] || fail "make_registry $size"
   echo "   $line"
   tree_keys[$size]=$(awk '{ print $2 }' <<<"$line")
   tree_expected[$size]=$(awk '{ print $6 }' <<<"$line")
-done
-remove_count=0
-if [ "$remove_keys" -gt 0 ]; then
-  for rep in $(seq 1 "$reps"); do
-    wine "$bin/make_registry.exe" "Software\\QZBench\\Remove$rep" "$remove_keys" \
-      $((seed + rep)) >"$work/remove$rep.txt" || fail "make_registry removal tree $rep"
-  done
-  remove_count=$(awk '{ print $2; exit }' "$work/remove1.txt")
-fi
+  settle
+}
 
 # ---- one contender, one run; prints its seconds ----
 product_pattern='quazium|quazapp|\.qzp|\.qzi|qz[ip]$'
@@ -166,6 +180,8 @@ run_regedit() {
 contenders=(ours plain separate reg regedit)
 declare -A times hits
 for size in $sizes; do
+  new_prefix
+  write_tree "$size"
   for rep in $(seq 1 "$reps"); do
     for i in "${!contenders[@]}"; do
       name=${contenders[$(((i + rep - 1) % ${#contenders[@]}))]}
@@ -181,6 +197,7 @@ done
 # ---- results pane ----
 declare -A pane_first pane_last pane_ratio pane_total
 if [ "$pane_lines" -gt 0 ]; then
+  new_prefix
   for rep in $(seq 1 "$pane_reps"); do
     for variant in full; do
       echo "== results pane, $pane_lines lines, $variant, repetition $rep"
@@ -200,7 +217,15 @@ fi
 
 # ---- key-tree removal: each tree walked, then removed ----
 declare -A remove_times remove_walks
+remove_count=0
 if [ "$remove_keys" -gt 0 ]; then
+  new_prefix
+  for rep in $(seq 1 "$reps"); do
+    wine "$bin/make_registry.exe" "Software\\QZBench\\Remove$rep" "$remove_keys" \
+      $((seed + rep)) >"$work/remove$rep.txt" || fail "make_registry removal tree $rep"
+  done
+  remove_count=$(awk '{ print $2; exit }' "$work/remove1.txt")
+  settle
   for rep in $(seq 1 "$reps"); do
     for variant in full; do
       echo "== key-tree removal of $remove_count keys, repetition $rep"

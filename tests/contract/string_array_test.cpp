@@ -43,3 +43,24 @@ TEST(StringArray, FindsWithLetterCaseIgnoredButNothingElse) {
   list.Add("x");
   EXPECT_EQ(list.Find("X"), 0);
 }
+
+TEST(AnsiLetterCase, UpperCaseOfAsciiAndCodePageTexts) {
+  struct Case {
+    const char* text;
+    const char* upper;
+  } cases[] = {
+      {"", ""},
+      {"hkey_local_machine\\Software\\quazapp.exe {c0de}-09_@[`{~", "HKEY_LOCAL_MACHINE\\SOFTWARE\\QUAZAPP.EXE {C0DE}-09_@[`{~"},
+      {"\xE9tude", "\xC9TUDE"},            // e acute: the code page's own letters
+      {"qzi \xFF\x9A", "QZI \x9F\x8A"},    // y diaeresis, s caron
+      {"\xD7\xF7\xDF", "\xD7\xF7\xDF"},    // multiplication and division signs, sharp s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(UpperAnsi(c.text), c.upper);
+    EXPECT_EQ(FoldCaseAnsi(c.text), FoldCaseAnsi(c.upper));
+    EXPECT_TRUE(EqualNoCaseAnsi(c.text, c.upper));
+  }
+  EXPECT_FALSE(EqualNoCaseAnsi("quazium", "quaziun"));
+  EXPECT_FALSE(EqualNoCaseAnsi("quazium", "quazium "));
+}
