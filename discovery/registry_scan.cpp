@@ -40,12 +40,39 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// A packed code is 32 hexadecimal digits and a product code begins with 8 of them, so an
+// upper-cased text without a run of 8 such digits contains neither. The deep scan asks this of
+// every key path, value name and string, nearly none of which has such a run: one pass over the
+// text instead of a search for each code of the table.
+constexpr std::size_t kCodeHexRun = 8;
+
+bool HasUpperHexRun(const std::string& text) {
+  std::size_t run = 0;
+  for (const char c : text) {
+    run = IsUpperHexDigit(c) ? run + 1 : 0;
+    if (run == kCodeHexRun) return true;
+  }
+  return false;
+}
+
+// True when code is found in upper. hasHexRun: whether upper has a run of 8 hexadecimal digits;
+// a code that does not begin with such a run (a row added with another form) is always searched.
+bool UpperContainsCode(const std::string& upper, bool hasHexRun, const std::string& code) {
+  if (code.empty()) return false;  // an empty code would be found in every text
+  if (!hasHexRun && code.size() >= kCodeHexRun &&
+      std::all_of(code.begin(), code.begin() + kCodeHexRun, IsUpperHexDigit)) {
+    return false;
+  }
+  return upper.find(code) != std::string::npos;
+}
+
 bool UpperMentionsKnownCode(const std::string& upper) {
+  const bool hasHexRun = HasUpperHexRun(upper);
   for (const KnownProduct& row : g_knownProducts) {
-    if (!row.packedProductCode.empty() && upper.find(row.packedProductCode) != std::string::npos) {
-      return true;
-    }
-    if (!row.productCode.empty() && upper.find(row.productCode) != std::string::npos) {
+    if (UpperContainsCode(upper, hasHexRun, row.packedProductCode) ||
+        UpperContainsCode(upper, hasHexRun, row.productCode)) {
       return true;
     }
   }

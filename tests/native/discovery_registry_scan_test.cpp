@@ -47,9 +47,17 @@ TEST(MentionsKnownCode, FindsEitherFormAndNeverAnEmptyCode) {
   EXPECT_TRUE(MentionsKnownCode("{c0de0045-0003-4000-8000-000000000003}"));
   EXPECT_TRUE(MentionsKnownCode("Products\\" + packed + "\\Features"));
   EXPECT_FALSE(MentionsKnownCode("{C0DE0046-0003-4000-8000-000000000003}"));
+  EXPECT_FALSE(MentionsKnownCode(packed.substr(0, 31)));
   // A row whose code does not pack has an empty packed form; it must not match every text.
   AddKnownProduct("Odd", "1", "");
   EXPECT_FALSE(MentionsKnownCode("anything at all"));
+  // Codes are found wherever they stand, also where no other run of hexadecimal digits is, and
+  // a row whose code is not hexadecimal is still searched.
+  AddKnownProduct("Other form", "1", "QZ-EDITION-7");
+  EXPECT_TRUE(MentionsKnownCode("Installed: qz-edition-7 (2019)"));
+  EXPECT_TRUE(MentionsKnownCode("x" + packed));
+  EXPECT_TRUE(MentionsKnownCode(packed + "x"));
+  EXPECT_FALSE(MentionsKnownCode("ABCDEF0 1234567 C0DE004"));  // runs of 7 only
 }
 
 TEST(ProductCodeNameMismatch, HoldsTheNameAgainstTheTemplate) {
