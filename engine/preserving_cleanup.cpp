@@ -76,8 +76,7 @@ void SortValues(RegKey key, std::uint32_t maxValueNameLen, KeyContents* contents
     std::uint32_t type = 0;
     std::uint32_t dataSize = 0;
     if (g_platform->RegEnumValueA(key, index, g_nameBuffer.data(), &nameLen, &type, nullptr,
-                                  &dataSize) !=
-        kErrorSuccess) {
+                                  &dataSize) != kErrorSuccess) {
       continue;
     }
     const std::string name(g_nameBuffer.data(), nameLen);

@@ -11,8 +11,8 @@ class CStringArray {
  public:
   // Index of the first entry equal to text with letter case ignored (ANSI code page rules), or -1.
   // No other normalisation: "C:\A" and "C:\A\" are different entries.
-  // Constant time: the lists of a pass are asked once for every key a walk meets and can hold
-  // thousands of entries after a large removal.
+  // Its cost does not grow with the number of entries: the lists of a pass are asked once for
+  // every key a walk meets and can hold thousands of entries after a large removal.
   int Find(const std::string& text) const;
   bool Contains(const std::string& text) const { return Find(text) >= 0; }
   void Add(const std::string& text);
