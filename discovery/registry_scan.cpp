@@ -7,6 +7,7 @@
 
 #include "discovery/known_products.h"
 #include "engine/growing_buffer.h"
+#include "engine/string_data.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "plan/stages.h"
@@ -115,44 +116,16 @@ struct CKeyState {
   std::string displayVersion;
 };
 
-// The text of REG_SZ data of size bytes (not 0) in the data buffer: the last byte is replaced by
-// the terminator, and the text ends at the first terminator.
-void TakeStringData(std::uint32_t size, std::string* data) {
-  g_scanDataBuffer[size - 1] = '\0';
-  data->assign(g_scanDataBuffer.data());
-}
-
-// Reads the REG_SZ data of valueName into the data buffer; false for a value of another type,
-// an empty one, or one that cannot be read.
-bool ReadStringData(RegKey key, const std::string& valueName, std::string* data) {
-  std::uint32_t type = 0;
-  std::uint32_t size = 0;
-  if (g_platform->RegQueryValueExA(key, valueName, &type, nullptr, &size) != kErrorSuccess ||
-      type != kRegSz || size == 0) {
-    return false;
-  }
-  GrowForData(g_scanDataBuffer, size);
-  std::uint32_t readSize = size;
-  if (g_platform->RegQueryValueExA(key, valueName, &type,
-                                   reinterpret_cast<std::uint8_t*>(g_scanDataBuffer.data()),
-                                   &readSize) != kErrorSuccess ||
-      readSize == 0 || readSize > g_scanDataBuffer.size()) {
-    return false;
-  }
-  TakeStringData(readSize, data);
-  return true;
-}
-
 // The REG_SZ data of a value: from the enumeration call when it brought the data, else read now.
 bool StringDataOf(RegKey key, const std::string& valueName, const CEnumeratedValue* enumerated,
                   std::string* data) {
   // Data larger than the buffer was not read (a key may report a longest data size smaller than
   // a value's real one).
   if (enumerated == nullptr || enumerated->size > g_scanDataBuffer.size()) {
-    return ReadStringData(key, valueName, data);
+    return ReadStringData(key, valueName, g_scanDataBuffer, data);
   }
   if (enumerated->type != kRegSz || enumerated->size == 0) return false;
-  TakeStringData(enumerated->size, data);
+  TakeStringData(g_scanDataBuffer, enumerated->size, data);
   return true;
 }
 

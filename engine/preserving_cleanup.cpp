@@ -7,6 +7,7 @@
 
 #include "discovery/known_products.h"
 #include "engine/growing_buffer.h"
+#include "engine/string_data.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 
@@ -39,27 +40,6 @@ bool DataNamesProduct(const std::string& data) {
   return ContainsCode(data, first.packedProductCode) || ContainsCode(data, first.productCode);
 }
 
-// The REG_SZ data of valueName, when it can be read and is not empty.
-bool ReadStringData(RegKey key, const std::string& valueName, std::string* data) {
-  std::uint32_t type = 0;
-  std::uint32_t size = 0;
-  if (g_platform->RegQueryValueExA(key, valueName, &type, nullptr, &size) != kErrorSuccess ||
-      type != kRegSz || size == 0) {
-    return false;
-  }
-  GrowForData(g_dataBuffer, size);
-  std::uint32_t readSize = size;
-  if (g_platform->RegQueryValueExA(key, valueName, &type,
-                                   reinterpret_cast<std::uint8_t*>(g_dataBuffer.data()),
-                                   &readSize) != kErrorSuccess ||
-      readSize == 0) {
-    return false;
-  }
-  g_dataBuffer[readSize - 1] = '\0';
-  data->assign(g_dataBuffer.data());
-  return true;
-}
-
 // What one key holds, sorted by what the cleanup does with it.
 struct KeyContents {
   std::uint32_t valueCount = 0;
@@ -85,7 +65,7 @@ void SortValues(RegKey key, std::uint32_t maxValueNameLen, KeyContents* contents
       continue;
     }
     std::string data;
-    if (ReadStringData(key, name, &data) && DataNamesProduct(data)) {
+    if (ReadStringData(key, name, g_dataBuffer, &data) && DataNamesProduct(data)) {
       contents->valuesToRemove.push_back(name);
     }
   }
