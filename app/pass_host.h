@@ -26,6 +26,7 @@ class CPassHostUi : public IPassUi {
   void AppendResult(const std::string& text) override;
   RemovalOptions Options() override;
   void ItemReported(const CReportedItem& item) override;
+  std::int64_t CalendarTime() override { return window_.CurrentTime().seconds; }
 
   // The stage that runs from now on; set by the pass loop before it calls the stage.
   void SetStage(int stage) { stage_ = stage; }

@@ -9,6 +9,7 @@
 #include "app/pump.h"
 #include "app/results_log.h"
 #include "app/run_setup.h"
+#include "engine/backup.h"
 #include "engine/pass_state.h"
 #include "engine/read_registry_path.h"
 #include "engine/shell_folders.h"
@@ -104,6 +105,7 @@ void StartPass(IPassWindow& window, const StageTable& stages, CPassHostUi& host,
   g_lastPassWasRemoval = reallyRemove;
   g_workInProgress = reallyRemove;
   g_pass = CPassState{};
+  g_run.backupRoot = BackupRootFor(logFolder);
   ClearResults(window);
   if (!logFolder.empty()) OpenPassLog(logFolder);
   WriteLogLine(window, LogStartLine(g_startupFacts.versionText));
@@ -131,15 +133,19 @@ std::string PassSummary(const RemovalOptions& options) {
   return summary;
 }
 
-// Stages 1 to 8, then stage 9 when deepScan is set, each with its number given to the host first.
+// Stages 1 to 8, then stage 9 when deepScan is set, each with its number given to the host first;
+// after the last item, the line that names the backup of what the pass removed, if it made one.
 void RunStages(const StageTable& stages, CPassHostUi& host, bool deepScan) {
   for (int stage = 1; stage <= 8; ++stage) {
     host.SetStage(stage);
     stages[stage]();
   }
-  if (!deepScan) return;
-  host.SetStage(9);
-  stages[9]();
+  if (deepScan) {
+    host.SetStage(9);
+    stages[9]();
+  }
+  const std::string backup = FinishPassBackup();
+  if (!backup.empty()) AppendResult("Backup of the removed items: " + backup);
 }
 
 // The pane complete (before the summary box), the animation stopped, and the summary in the log;
@@ -257,6 +263,7 @@ std::string CSinglePassRun::WriteReport(int exitCode) {
         CReportEntry{item.kind, item.path, OutcomeName(item.outcome), item.detail, staged.stage});
   }
   report.failureCount = g_pass.failedCount;
+  report.backupFolder = g_pass.backupFolder;
   report.exitCode = exitCode;
   const std::string problem = WriteRunReportAndTell(report, setup_.commandLine.reportFile);
   if (!problem.empty()) WriteLogLine(*this, problem);

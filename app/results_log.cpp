@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 
 #include "app/pump.h"
+#include "engine/local_time.h"
 #include "platform/platform.h"
 
 namespace {
@@ -34,23 +34,6 @@ std::int64_t MillisecondsBetween(const PumpTime& from, const PumpTime& to) {
 }
 
 std::string PassSeparator() { return "\n" + std::string(56, '-') + "\n\n"; }
-
-// Local time of a calendar time; false when the C runtime cannot convert it. The Windows runtime's
-// 64-bit conversion serves the x86 program too, whose time_t has 32 bits and would end in 2038;
-// elsewhere a time outside time_t's range is one that cannot be converted, not a wrapped one.
-bool ToLocalTime(std::int64_t seconds, std::tm* local) {
-#ifdef _WIN32
-  const __time64_t time = seconds;
-  return _localtime64_s(local, &time) == 0;
-#else
-  if (seconds < std::numeric_limits<std::time_t>::min() ||
-      seconds > std::numeric_limits<std::time_t>::max()) {
-    return false;
-  }
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  return localtime_r(&time, local) != nullptr;
-#endif
-}
 
 }  // namespace
 
@@ -85,7 +68,7 @@ bool IsPassLogOpen() { return g_logFile != 0; }
 
 std::string LogTimeText(std::int64_t calendarSeconds) {
   std::tm local{};
-  if (!ToLocalTime(calendarSeconds, &local)) return std::string();
+  if (!LocalTimeOf(calendarSeconds, &local)) return std::string();
   if (local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 || local.tm_mon > 11) {
     return std::string();
   }

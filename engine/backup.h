@@ -69,6 +69,11 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error);
 // isLink: a link, recorded only. False when the record could not be made.
 bool BackUpFolder(const std::string& path, bool isLink);
 
+// Where a pass whose log lives in logFolder keeps its backups: beside the log, or, for a run
+// without a log folder, in "%ProgramData%\QZRemove" (empty when even that cannot be named: the
+// pass then keeps no backup).
+std::string BackupRootFor(const std::string& logFolder);
+
 // The pass's end: closes the backup's files. Returns the backup folder, or the empty text when the
 // pass made none. A new pass starts a new backup.
 std::string FinishPassBackup();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backup.h"
 #include "engine/pass_state.h"
 #include "engine/protected_folders.h"
 #include "engine/removal.h"
@@ -53,9 +54,29 @@ Fate ReportUnremoved(const std::string& item, const std::string& path, int error
   return Fate::kKept;
 }
 
+// Removes one file into the pass's backup (engine/backup.h): a file that a running program holds
+// is copied there and removed at the next restart.
+Fate RemoveOneFileIntoBackup(const std::string& item, const std::string& path) {
+  int error = 0;
+  switch (BackUpAndRemoveFile(path, &error)) {
+    case FileBackupOutcome::kRemoved:
+      return Fate::kRemoved;
+    case FileBackupOutcome::kVanished:
+      return Fate::kVanished;
+    case FileBackupOutcome::kAtRestart:
+      ReportItem(item, ErrnoDetail(error) + kAtRestart, true);
+      return Fate::kScheduled;
+    case FileBackupOutcome::kFailed:
+      break;
+  }
+  ReportItem(item, error == 0 ? std::string(kBackupFailed) : ErrnoDetail(error));
+  return Fate::kKept;
+}
+
 // Removes one file (its read-only state cleared first). A file that another program holds open
 // (EACCES after the chmod) is removed at the next restart.
 Fate RemoveOneFile(const std::string& item, const std::string& path) {
+  if (BackupsKept()) return RemoveOneFileIntoBackup(item, path);
   g_platform->CrtChmod(path, kModeReadWrite);
   const int error = g_platform->CrtRemove(path);
   if (error == 0) return Fate::kRemoved;
@@ -117,6 +138,10 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
   for (const std::string& fileName : fileNames) {
     const std::string filePath = path + "\\" + fileName;
     count(RemoveOneFile("file " + filePath, filePath));
+  }
+  if (BackupsKept() && !BackUpFolder(path, isLink)) {
+    ReportItem(item, kBackupFailed);
+    return Fate::kKept;
   }
   // Changing a link's attributes could reach its target; a link is removed as it is.
   if (!isLink) g_platform->CrtChmod(path, kModeReadWrite);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ class IPassUi {
   // machine-readable account of the pass. Lines that name no item (separators, learning notes)
   // come only through AppendResult.
   virtual void ItemReported(const CReportedItem& /*item*/) {}
+  // The calendar time now, in seconds since 1970 (the backup folder's name).
+  virtual std::int64_t CalendarTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
 };
 
 extern IPassUi* g_ui;
@@ -76,6 +79,8 @@ struct CPassState {
   CStringArray examinedShortcuts;
   // Folders that folder removal refused as system folders in this pass (each reported once).
   CStringArray refusedFolders;
+  // The backup folder of what this pass removed (engine/backup.h), or empty while it made none.
+  std::string backupFolder;
 };
 extern CPassState g_pass;
 
@@ -101,6 +106,8 @@ struct CRunState {
   StartupFacts startupFacts;
   // The known-product table: rebuilt at every pass start, extended by the learning scan.
   std::vector<KnownProduct> knownProducts;
+  // Where really-remove passes make their backup folders (engine/backup.h); empty: no backups.
+  std::string backupRoot;
   // Whether the stages also visit the registry's 32-bit view (the copies under Wow6432Node) of
   // the locations 64-bit Windows keeps separately for 32-bit programs: set at start-up, true for
   // the x64 program; the x86 program visits only its own view.

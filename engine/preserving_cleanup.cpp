@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backup.h"
 #include "engine/known_products.h"
 #include "engine/pass_state.h"
 #include "engine/registry_names.h"
@@ -73,6 +74,10 @@ std::uint32_t RemoveValues(RegKey key, RegKey root, const std::string& keyPath,
   for (const std::string& name : names) {
     const std::string item = "registry value " + RegistryPathText(root, keyPath + "\\" + name);
     if (reallyRemove) {
+      if (BackupsKept() && !BackUpValue(key, RegistryPathText(root, keyPath), name)) {
+        ReportItem(item, kBackupFailed);  // the value stays
+        continue;
+      }
       const long status = g_platform->RegDeleteValueA(key, name);
       if (status != kErrorSuccess) {
         ReportItem(item, StatusDetail("RegDeleteValue", status));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backup.h"
 #include "engine/pass_state.h"
 #include "engine/registry_names.h"
 #include "engine/removal.h"
@@ -27,6 +28,7 @@ void RemoveKeyTree(RegKey parent, RegKey root, const std::string& parentPath,
   const std::string item = "registry key " + keyText;
 
   std::string failure;
+  bool reportFailure = reportOpenFailures;  // a failure to open is silent unless asked for
   {
     // The parent stays open while the subkeys are removed: the key is deleted through it.
     CRegKey ownParent;
@@ -48,6 +50,11 @@ void RemoveKeyTree(RegKey parent, RegKey root, const std::string& parentPath,
         failure = StatusDetail("RegOpenKeyEx", status);
       } else if ((status = QueryKeyCounts(key.Get(), &counts)) != kErrorSuccess) {
         failure = StatusDetail("RegQueryInfoKey", status);
+      } else if (BackupsKept() && !BackUpKey(key.Get(), keyText, counts)) {
+        // Written before anything of the tree goes, parents first; without it the key stays,
+        // and so does everything below it.
+        failure = kBackupFailed;
+        reportFailure = true;
       } else {
         // All names of this level are gathered before anything is deleted, so the indexes stay
         // stable; a name that cannot be read leaves its subkey out of the walk.
@@ -59,8 +66,9 @@ void RemoveKeyTree(RegKey parent, RegKey root, const std::string& parentPath,
       if (CurrentOptions().reallyRemove != 0) {
         const long status = g_platform->RegDeleteKeyA(parent, keyName);
         if (status != kErrorSuccess) failure = StatusDetail("RegDeleteKey", status);
+        reportFailure = true;
       }
-    } else if (!reportOpenFailures) {
+    } else if (!reportFailure) {
       return;
     }
   }  // the handles this call opened are closed before its line is reported

@@ -1,4 +1,5 @@
 // Removal of one named value from one registry key; the key itself and its other contents stay.
+#include "engine/backup.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "engine/status_detail.h"
@@ -29,8 +30,12 @@ void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::str
       if (!reportOpenFailures) return;
       detail = StatusDetail("RegQueryValueEx", queryStatus);
     } else if (CurrentOptions().reallyRemove != 0) {
-      const long deleteStatus = g_platform->RegDeleteValueA(key.Get(), valueName);
-      if (deleteStatus != kErrorSuccess) detail = StatusDetail("RegDeleteValue", deleteStatus);
+      if (BackupsKept() && !BackUpValue(key.Get(), RegistryPathText(root, keyPath), valueName)) {
+        detail = kBackupFailed;  // the value stays
+      } else if (const long deleteStatus = g_platform->RegDeleteValueA(key.Get(), valueName);
+                 deleteStatus != kErrorSuccess) {
+        detail = StatusDetail("RegDeleteValue", deleteStatus);
+      }
     }
   }
   ReportItem(item, detail);

@@ -28,6 +28,7 @@ constexpr long kErrorKeyDeleted = 1018;
 constexpr std::uint32_t kKeyDelete = 0x10000;
 constexpr std::uint32_t kKeyWow64Flags = 0x0300;  // KEY_WOW64_64KEY | KEY_WOW64_32KEY
 constexpr int kEbadf = 9;
+constexpr int kExdev = 18;  // a rename to another volume
 constexpr std::uint32_t kAttrArchive = 0x20;
 constexpr int kSeekCur = 1;
 constexpr int kMaxLinkDepth = 32;
@@ -430,6 +431,12 @@ struct CMemoryPlatform::State {
       node = next;
     }
     return node;
+  }
+
+  static const Node* RootOf(const Node& node) {
+    const Node* root = &node;
+    while (root->parent != nullptr) root = root->parent;
+    return root;
   }
 
   static std::uint32_t Attributes(const Node& node) {
@@ -1076,6 +1083,7 @@ int CMemoryPlatform::CrtRename(const std::string& from, const std::string& to) {
   if (existing && existing != node) return kEexist;
   for (const State::Node* up = folder.get(); up; up = up->parent)
     if (up == node.get()) return kEinval;  // a folder into itself
+  if (State::RootOf(*folder) != State::RootOf(*node)) return kExdev;  // another volume
   State::RemoveChild(node->parent, node.get());
   node->name = leaf;
   node->upper = UpperAnsi(leaf);

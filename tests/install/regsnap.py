@@ -350,14 +350,16 @@ def check_named(args):
 
 
 def check_nothing_found(args):
-    """The results pane of a pass holds no item line (only blank lines and the deep scan's
-    separator line)."""
+    """The results pane of a pass holds no item line (only blank lines, the deep scan's separator
+    line and the line that names the pass's backup)."""
     rep = Report(args.title)
     with open(args.results, 'rb') as f:
         text = f.read().decode('latin-1')
     for line in text.replace('\r', '').split('\n'):
         if line.strip() == '' or line.strip() == '-' * 50:
             continue
+        if line.startswith('Backup of the removed items: '):
+            continue  # where the pass's backup is: no item
         rep.fail('reported: %s' % line)
     if args.expect_deep and '-' * 50 not in text:
         rep.fail('the deep scan did not run (no separator line)')

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backup.h"
 #include "engine/pass_state.h"
 #include "platform/memory_platform.h"
 #include "tests/support/saved_globals.h"
@@ -15,10 +16,12 @@ class CRecordingUi : public IPassUi {
   void AppendResult(const std::string& text) override { lines.push_back(text); }
   RemovalOptions Options() override { return options; }
   void ItemReported(const CReportedItem& item) override { items.push_back(item); }
+  std::int64_t CalendarTime() override { return calendarTime; }
 
   RemovalOptions options;
   std::vector<std::string> lines;
   std::vector<CReportedItem> items;
+  std::int64_t calendarTime = 1173189909;  // Tue Mar 06 14:05:09 2007 UTC
   int yieldCount = 0;
 };
 
@@ -34,6 +37,7 @@ struct CPassFixture {
     ui.options.whatToRemove = 1;
     ui.options.reallyRemove = 1;
   }
+  ~CPassFixture() { FinishPassBackup(); }  // a backup this test made is closed with its platform
   CPassFixture(const CPassFixture&) = delete;
   CPassFixture& operator=(const CPassFixture&) = delete;
 

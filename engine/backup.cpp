@@ -1,0 +1,276 @@
+// The backup of a really-remove pass; see backup.h for its layout.
+#include "engine/backup.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/growing_buffer.h"
+#include "engine/local_time.h"
+#include "engine/pass_state.h"
+#include "engine/reg_file.h"
+#include "platform/handles.h"
+
+namespace {
+
+constexpr int kExdev = 18;  // rename across volumes
+
+const char kReadme[] =
+    "This folder holds what The Quazium Removal Tool removed in one pass, as it was just before\r\n"
+    "its removal.\r\n"
+    "\r\n"
+    "registry.reg  the removed registry keys and values. Double-click it (or run\r\n"
+    "              regedit /s registry.reg) to put the registry entries back.\r\n"
+    "files         the removed files and folders, below their drive letter and full path.\r\n"
+    "items.txt     every removed item, in the order removed, and where its backup is.\r\n"
+    "\r\n"
+    "To put everything back (registry entries, files and folders), run\r\n"
+    "    QZRemove.exe /restore \"<this folder>\"\r\n"
+    "The restore never overwrites: what exists again at its place stays and is reported.\r\n";
+
+// This pass's backup: its folder (also in g_pass.backupFolder) and its open files.
+struct CPassBackup {
+  std::string folder;
+  CFileStream registry;  // registry.reg, binary
+  CFileStream items;     // items.txt, binary
+  bool broken = false;   // a write failed: nothing more can be trusted to it
+};
+CPassBackup g_backup;
+
+// Value names and data of the keys being backed up; they only grow.
+std::vector<char> g_nameBuffer;
+std::vector<char> g_dataBuffer;
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t cut = path.rfind('\\');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// Makes folder and every missing folder above it; true when it exists afterwards.
+bool MakeFolderWithParents(const std::string& folder) {
+  StatInfo info;
+  if (g_platform->CrtStat(folder, &info) == 0) return info.isFolder;
+  const std::string parent = ParentOf(folder);
+  if (!parent.empty() && parent != folder && parent.back() != ':' &&
+      !MakeFolderWithParents(parent)) {
+    return false;
+  }
+  const int error = g_platform->CrtMkdir(folder);
+  return error == 0 || error == kEexist;
+}
+
+std::string FolderStamp() {
+  std::tm local{};
+  if (!LocalTimeOf(g_ui->CalendarTime(), &local)) return "backup";
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d.%02d.%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+// Writes bytes to the stream and hands them to the system.
+bool WriteFlushed(const CFileStream& stream, const std::string& bytes) {
+  return g_platform->CrtFwrite(bytes, stream.Get()) == 0 &&
+         g_platform->CrtFflush(stream.Get()) == 0;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  CFileStream stream;
+  return g_platform->CrtFopen(path, "wb", stream.Put()) == 0 && WriteFlushed(stream, bytes);
+}
+
+// The pass's backup folder with its files open, made at the first need; false when it cannot be.
+bool EnsureBackup() {
+  if (g_backup.broken) return false;
+  if (!g_backup.folder.empty()) return true;
+  const std::string base = g_run.backupRoot + "\\QZRemove Backup";
+  if (!MakeFolderWithParents(base)) return false;
+  const std::string stamp = FolderStamp();
+  std::string folder = base + "\\" + stamp;
+  int error = g_platform->CrtMkdir(folder);
+  for (int n = 2; error == kEexist && n < 100; ++n) {
+    folder = base + "\\" + stamp + " (" + std::to_string(n) + ")";
+    error = g_platform->CrtMkdir(folder);
+  }
+  if (error != 0) return false;
+  g_backup.folder = folder;
+  g_pass.backupFolder = folder;
+  if (!WriteWholeFile(folder + "\\README.txt", kReadme) ||
+      g_platform->CrtFopen(folder + "\\registry.reg", "wb", g_backup.registry.Put()) != 0 ||
+      !WriteFlushed(g_backup.registry, RegFileHeader()) ||
+      g_platform->CrtFopen(folder + "\\items.txt", "wb", g_backup.items.Put()) != 0) {
+    g_backup.broken = true;
+    return false;
+  }
+  return true;
+}
+
+bool WriteItemLine(const std::string& kind, const std::string& path, const std::string& where) {
+  if (!WriteFlushed(g_backup.items, kind + "\t" + path + "\t" + where + "\r\n")) {
+    g_backup.broken = true;
+    return false;
+  }
+  return true;
+}
+
+// One registry item: its section in registry.reg, then its line in items.txt.
+bool WriteRegistryItem(const CRegFileKey& section, const std::string& kind,
+                       const std::string& path) {
+  if (!RegFileWritesExactly(section) || !EnsureBackup()) return false;
+  if (!WriteFlushed(g_backup.registry, RegFileKeySection(section))) {
+    g_backup.broken = true;
+    return false;
+  }
+  return WriteItemLine(kind, path, "registry.reg");
+}
+
+// The value at index of key, read whole into value; false when it cannot be read (or is gone).
+bool ReadValueAt(RegKey key, std::uint32_t index, const CKeyCounts& counts, CRegFileValue* value) {
+  GrowForName(g_nameBuffer, counts.longestValueName);
+  GrowForData(g_dataBuffer, counts.longestData);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::uint32_t nameLength = static_cast<std::uint32_t>(g_nameBuffer.size());
+    std::uint32_t size = static_cast<std::uint32_t>(g_dataBuffer.size());
+    std::uint32_t type = 0;
+    const long status =
+        g_platform->RegEnumValueA(key, index, g_nameBuffer.data(), &nameLength, &type,
+                                  reinterpret_cast<std::uint8_t*>(g_dataBuffer.data()), &size);
+    if (status == kErrorMoreData) {  // the value grew since the key was counted
+      GrowForData(g_dataBuffer, size);
+      continue;
+    }
+    if (status != kErrorSuccess) return false;
+    value->name.assign(g_nameBuffer.data(), nameLength);
+    value->type = type;
+    value->data.assign(g_dataBuffer.data(), size);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool BackupsKept() { return CurrentOptions().reallyRemove != 0 && !g_run.backupRoot.empty(); }
+
+bool BackUpKey(RegKey key, const std::string& keyText, const CKeyCounts& counts) {
+  CRegFileKey section;
+  section.keyText = keyText;
+  for (std::uint32_t index = 0; index < counts.values; ++index) {
+    CRegFileValue value;
+    if (!ReadValueAt(key, index, counts, &value)) return false;  // an unreadable value
+    section.values.push_back(std::move(value));
+  }
+  return WriteRegistryItem(section, "registry key", keyText);
+}
+
+bool BackUpValue(RegKey key, const std::string& keyText, const std::string& valueName) {
+  CRegFileValue value;
+  value.name = valueName;
+  std::uint32_t size = 0;
+  if (g_platform->RegQueryValueExA(key, valueName, &value.type, nullptr, &size) != kErrorSuccess)
+    return false;
+  GrowForData(g_dataBuffer, size);
+  std::uint32_t readSize = static_cast<std::uint32_t>(g_dataBuffer.size());
+  if (g_platform->RegQueryValueExA(key, valueName, &value.type,
+                                   reinterpret_cast<std::uint8_t*>(g_dataBuffer.data()),
+                                   &readSize) != kErrorSuccess) {
+    return false;
+  }
+  value.data.assign(g_dataBuffer.data(), readSize);
+  CRegFileKey section;
+  section.keyText = keyText;
+  section.values.push_back(value);
+  return WriteRegistryItem(section, "registry value", keyText + "\\" + valueName);
+}
+
+FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
+  *error = 0;
+  const std::string relative = BackupRelativePath(path);
+  if (relative.empty() || !EnsureBackup()) return FileBackupOutcome::kFailed;
+  const std::string target = g_backup.folder + "\\" + relative;
+  if (!MakeFolderWithParents(ParentOf(target))) return FileBackupOutcome::kFailed;
+
+  // On the same volume a rename is the backup and the removal at once.
+  const int renamed = g_platform->CrtRename(path, target);
+  if (renamed == kEnoent) return FileBackupOutcome::kVanished;
+  if (renamed == 0) {
+    // The file is in the backup whether or not its line could be written.
+    WriteItemLine("file", path, relative);
+    return FileBackupOutcome::kRemoved;
+  }
+  if (renamed != kExdev && renamed != kEacces) {
+    *error = renamed;
+    return FileBackupOutcome::kFailed;
+  }
+
+  // Another volume, or a file a running program holds: a copy first.
+  if (g_platform->CopyFileA(path, target, true) == kErrorSuccess) {
+    g_platform->CrtChmod(path, kModeReadWrite);
+    const int removed = g_platform->CrtRemove(path);
+    if (removed == 0 || removed == kEnoent) {
+      WriteItemLine("file", path, relative);
+      return FileBackupOutcome::kRemoved;
+    }
+    if (removed == kEacces &&
+        g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) == 0) {
+      WriteItemLine("file", path, relative);
+      *error = removed;
+      return FileBackupOutcome::kAtRestart;
+    }
+    g_platform->CrtRemove(target);  // the file stays: so does nothing of it in the backup
+    *error = removed;
+    return FileBackupOutcome::kFailed;
+  }
+  // A held file that cannot even be read moves into the backup at the next restart.
+  if (renamed == kEacces &&
+      g_platform->MoveFileExA(path, target, kMoveFileDelayUntilReboot) == 0) {
+    WriteItemLine("file", path, relative + " (at the next restart)");
+    *error = renamed;
+    return FileBackupOutcome::kAtRestart;
+  }
+  *error = renamed;
+  return FileBackupOutcome::kFailed;
+}
+
+bool BackUpFolder(const std::string& path, bool isLink) {
+  if (!EnsureBackup()) return false;
+  if (isLink) return WriteItemLine("link", path, "(recorded only)");
+  const std::string relative = BackupRelativePath(path);
+  if (relative.empty() || !MakeFolderWithParents(g_backup.folder + "\\" + relative)) return false;
+  return WriteItemLine("folder", path, relative);
+}
+
+std::string BackupRootFor(const std::string& logFolder) {
+  if (!logFolder.empty()) return logFolder;
+  const std::string pattern = "%ProgramData%\\QZRemove";
+  const std::uint32_t needed = g_platform->ExpandEnvironmentStringsA(pattern, nullptr, 0);
+  if (needed == 0) return std::string();
+  std::vector<char> expanded(needed + 1, '\0');
+  if (g_platform->ExpandEnvironmentStringsA(pattern, expanded.data(), needed) == 0)
+    return std::string();
+  const std::string folder = expanded.data();
+  return folder.find('%') == std::string::npos ? folder : std::string();
+}
+
+std::string FinishPassBackup() {
+  const std::string folder = g_backup.folder;
+  g_backup = CPassBackup{};
+  return folder;
+}
+
+std::string BackupRelativePath(const std::string& path) {
+  const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drive) return "files\\" + path.substr(0, 1) + path.substr(2);
+  if (path.size() > 2 && path[0] == '\\' && path[1] == '\\' && path[2] != '?' && path[2] != '.')
+    return "files\\UNC\\" + path.substr(2);
+  return std::string();
+}
+
+std::string PathOfBackupCounterpart(const std::string& relative) {
+  const std::string files = "files\\";
+  if (relative.compare(0, files.size(), files) != 0) return std::string();
+  const std::string rest = relative.substr(files.size());
+  if (rest.compare(0, 4, "UNC\\") == 0 && rest.size() > 4) return "\\\\" + rest.substr(4);
+  if (rest.size() >= 2 && rest[1] == '\\') return rest.substr(0, 1) + ":" + rest.substr(1);
+  return std::string();
+}

@@ -1,0 +1,292 @@
+// The backup of a really-remove pass: what it removes is written to the backup folder first, in
+// the registry editor's format and as moved files, and nothing goes whose backup failed.
+#include "engine/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/local_time.h"
+#include "engine/reg_file.h"
+#include "engine/removal.h"
+#include "tests/native/recording_ui.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kRoot[] = "C:\\Docs";
+
+// A pass with its backups kept in C:\Docs.
+struct BackupFixture : CPassFixture {
+  BackupFixture() {
+    g_run.backupRoot = kRoot;
+    platform.AddFolder(kRoot);
+  }
+  // The folder the pass makes: C:\Docs\QZRemove Backup\<local time of the fixture's clock>.
+  std::string Folder() const {
+    std::tm local{};
+    LocalTimeOf(ui.calendarTime, &local);
+    char stamp[80];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d.%02d.%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return std::string(kRoot) + "\\QZRemove Backup\\" + stamp;
+  }
+  std::vector<CRegFileKey> Registry() const {
+    std::vector<CRegFileKey> keys;
+    CRegFileError error;
+    EXPECT_TRUE(ParseRegFile(platform.FileContents(Folder() + "\\registry.reg"), &keys, &error))
+        << error.Text();
+    return keys;
+  }
+  Lines Items() const {
+    Lines lines;
+    std::string text = platform.FileContents(Folder() + "\\items.txt");
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+};
+
+CRegFileValue Value(const std::string& name, std::uint32_t type, const std::string& data) {
+  CRegFileValue value;
+  value.name = name;
+  value.type = type;
+  value.data = data;
+  return value;
+}
+
+// HKCU\Software\Brindlewick\The Quazium          "" (default) = "settings", Count (DWORD) = 5
+//   Profiles\Default                             Blob (REG_BINARY) = 00 ff 10, Paths (MULTI_SZ)
+TEST(EngineBackup, AKeyTreeIsWrittenParentsFirstBeforeItGoes) {
+  BackupFixture fixture;
+  const std::string product = "Software\\Brindlewick\\The Quazium";
+  fixture.platform.SetString(kHkeyCurrentUser, product, "", "settings");
+  fixture.platform.SetDword(kHkeyCurrentUser, product, "Count", 5);
+  fixture.platform.SetBinary(kHkeyCurrentUser, product + "\\Profiles\\Default", "Blob",
+                             std::string("\x00\xff\x10", 3));
+  fixture.platform.SetBinary(kHkeyCurrentUser, product + "\\Profiles\\Default", "Paths",
+                             std::string("C:\\A\0D:\\B\0\0", 11), kRegMultiSz);
+
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+  const std::string folder = FinishPassBackup();
+
+  const std::string text = "HKEY_CURRENT_USER\\" + product;
+  EXPECT_EQ(folder, fixture.Folder());
+  EXPECT_EQ(g_pass.backupFolder, folder);
+  EXPECT_FALSE(fixture.platform.KeyExists(kHkeyCurrentUser, product));
+  EXPECT_EQ(fixture.ui.lines, (Lines{"Removed registry key " + text + "\\Profiles\\Default",
+                                     "Removed registry key " + text + "\\Profiles",
+                                     "Removed registry key " + text}));
+  const std::vector<CRegFileKey> keys = fixture.Registry();
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].keyText, text);
+  EXPECT_EQ(keys[0].values, (std::vector<CRegFileValue>{
+                                Value("", kRegSz, std::string("settings\0", 9)),
+                                Value("Count", kRegDword, std::string("\x05\0\0\0", 4))}));
+  EXPECT_EQ(keys[1].keyText, text + "\\Profiles");
+  EXPECT_TRUE(keys[1].values.empty());
+  EXPECT_EQ(keys[2].keyText, text + "\\Profiles\\Default");
+  EXPECT_EQ(keys[2].values,
+            (std::vector<CRegFileValue>{
+                Value("Blob", kRegBinary, std::string("\x00\xff\x10", 3)),
+                Value("Paths", kRegMultiSz, std::string("C:\\A\0D:\\B\0\0", 11))}));
+  EXPECT_EQ(fixture.Items(), (Lines{"registry key\t" + text + "\tregistry.reg",
+                                    "registry key\t" + text + "\\Profiles\tregistry.reg",
+                                    "registry key\t" + text + "\\Profiles\\Default\tregistry.reg"}));
+  EXPECT_FALSE(fixture.platform.FileContents(folder + "\\README.txt").empty());
+  EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+}
+
+// Values removed one by one go into sections of their own, the key itself staying.
+TEST(EngineBackup, ValuesRemovedOnTheirOwnAreWrittenOnTheirOwn) {
+  BackupFixture fixture;
+  const std::string folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders";
+  fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\Q\\", "");
+  fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Other\\", "");
+
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\Q\\", false);
+  FinishPassBackup();
+
+  const std::string text = "HKEY_LOCAL_MACHINE\\" + folders;
+  const std::vector<CRegFileKey> keys = fixture.Registry();
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].keyText, text);
+  EXPECT_EQ(keys[0].values,
+            (std::vector<CRegFileValue>{Value("C:\\Apps\\Q\\", kRegSz, std::string(1, '\0'))}));
+  EXPECT_EQ(fixture.Items(), Lines{"registry value\t" + text + "\\C:\\Apps\\Q\\\tregistry.reg"});
+  EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, folders), Lines{"C:\\Other\\"});
+}
+
+// C:\Apps\The Quazium\Quazapp.exe (read-only, with a modification time), Data\a.dat: the files
+// move into the backup below their drive letter and full path, keeping both; the folders are
+// made there too.
+TEST(EngineBackup, FilesMoveIntoTheBackupWithTheirAttributesAndTime) {
+  BackupFixture fixture;
+  const std::string app = "C:\\Apps\\The Quazium";
+  fixture.platform.AddFile(app + "\\Quazapp.exe", "MZ");
+  fixture.platform.SetReadOnly(app + "\\Quazapp.exe", true);
+  fixture.platform.SetModifiedTime(app + "\\Quazapp.exe", 133000000000000000ull);
+  fixture.platform.AddFile(app + "\\Data\\a.dat", "1");
+
+  RemoveFolderTree(app, true);
+  const std::string folder = FinishPassBackup();
+
+  EXPECT_EQ(fixture.ui.lines,
+            (Lines{"Removed folder " + app + "\\Data", "Removed folder " + app}));
+  EXPECT_FALSE(fixture.platform.PathExists(app));
+  const std::string copy = folder + "\\files\\C\\Apps\\The Quazium\\Quazapp.exe";
+  EXPECT_EQ(fixture.platform.FileContents(copy), "MZ");
+  EXPECT_TRUE(fixture.platform.IsReadOnly(copy));
+  EXPECT_EQ(fixture.platform.ModifiedTime(copy), 133000000000000000ull);
+  EXPECT_EQ(fixture.platform.FileContents(folder + "\\files\\C\\Apps\\The Quazium\\Data\\a.dat"),
+            "1");
+  EXPECT_EQ(fixture.Items(),
+            (Lines{"file\t" + app + "\\Data\\a.dat\tfiles\\C\\Apps\\The Quazium\\Data\\a.dat",
+                   "folder\t" + app + "\\Data\tfiles\\C\\Apps\\The Quazium\\Data",
+                   "file\t" + app + "\\Quazapp.exe\tfiles\\C\\Apps\\The Quazium\\Quazapp.exe",
+                   "folder\t" + app + "\tfiles\\C\\Apps\\The Quazium"}));
+}
+
+// A file on another volume is copied into the backup and then removed; a file that a running
+// program holds is copied now and removed at the next restart, or, when it cannot even be read,
+// moves into the backup at the next restart.
+TEST(EngineBackup, FilesThatCannotBeMovedNow) {
+  struct Case {
+    const char* label;
+    const char* path;
+    bool inUse;
+    bool unreadable;
+    Lines lines;
+    const char* itemTail;  // after "file\t<path>\t"
+    std::vector<std::pair<std::string, std::string>> atRestart;
+  };
+  const Case cases[] = {
+      {"another volume", "D:\\Q\\Quazapp.exe", false, false,
+       {"Removed file D:\\Q\\Quazapp.exe"}, "files\\D\\Q\\Quazapp.exe", {}},
+      {"held", "C:\\Q\\Quazapp.exe", true, false,
+       {"Unable to remove file C:\\Q\\Quazapp.exe (errno 13; removed at the next restart)"},
+       "files\\C\\Q\\Quazapp.exe", {{"C:\\Q\\Quazapp.exe", ""}}},
+      {"held and unreadable", "C:\\Q\\Quazapp.exe", true, true,
+       {"Unable to remove file C:\\Q\\Quazapp.exe (errno 13; removed at the next restart)"},
+       "files\\C\\Q\\Quazapp.exe (at the next restart)", {{"C:\\Q\\Quazapp.exe", "<backup>"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BackupFixture fixture;
+    fixture.platform.AddFile(c.path, "MZ");
+    if (c.inUse) fixture.platform.SetInUse(c.path, true);
+    if (c.unreadable) fixture.platform.InjectFault("CopyFileA", c.path, 32);
+
+    RemoveFile(c.path, false);
+    const std::string folder = FinishPassBackup();
+
+    EXPECT_EQ(fixture.ui.lines, c.lines);
+    EXPECT_EQ(fixture.Items(), Lines{"file\t" + std::string(c.path) + "\t" + c.itemTail});
+    std::string relative = c.itemTail;
+    relative = relative.substr(0, relative.find(" (at the next restart)"));
+    const std::string copy = folder + "\\" + relative;
+    std::vector<std::pair<std::string, std::string>> expected = c.atRestart;
+    for (auto& operation : expected)
+      if (operation.second == "<backup>") operation.second = copy;
+    EXPECT_EQ(fixture.platform.RestartOperations(), expected);
+    EXPECT_EQ(fixture.platform.FileContents(copy), c.unreadable ? "" : "MZ");
+  }
+}
+
+// Nothing goes whose backup failed: the folder cannot be made, a write fails halfway through the
+// pass, a value cannot be read. Each such item says "backup failed" and is counted.
+TEST(EngineBackup, NothingGoesWithoutItsBackup) {
+  const std::string product = "Software\\Brindlewick\\The Quazium";
+  const std::string text = "HKEY_CURRENT_USER\\" + product;
+  struct Case {
+    const char* label;
+    void (*arrange)(CMemoryPlatform&, const std::string& folder);
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"the backup folder cannot be made",
+       [](CMemoryPlatform& p, const std::string&) {
+         p.InjectFault("CrtMkdir", "C:\\Docs\\QZRemove Backup", 28);
+       },
+       {"Unable to remove registry key " + text + " (backup failed)",
+        "Unable to remove file C:\\Q\\a.txt (backup failed)",
+        "Unable to remove folder C:\\Q (backup failed)"}},
+      {"a write fails",
+       [](CMemoryPlatform& p, const std::string& folder) {
+         p.InjectFault("CrtFwrite", folder + "\\registry.reg", 28);
+       },
+       {"Unable to remove registry key " + text + " (backup failed)",
+        "Unable to remove file C:\\Q\\a.txt (backup failed)",
+        "Unable to remove folder C:\\Q (backup failed)"}},
+      {"a value cannot be read",
+       [](CMemoryPlatform& p, const std::string&) {
+         p.InjectFault("RegEnumValueA", "HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium",
+                       5);
+       },
+       {"Unable to remove registry key " + text + " (backup failed)", "Removed folder C:\\Q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BackupFixture fixture;
+    fixture.platform.SetString(kHkeyCurrentUser, product, "Wizard", "1");
+    fixture.platform.AddFile("C:\\Q\\a.txt", "mine");
+    c.arrange(fixture.platform, fixture.Folder());
+
+    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+    RemoveFolderTree("C:\\Q", false);
+
+    EXPECT_EQ(fixture.ui.lines, c.lines);
+    EXPECT_TRUE(fixture.platform.ValueExists(kHkeyCurrentUser, product, "Wizard"));
+    int failures = 0;
+    for (const std::string& line : c.lines) failures += line.rfind("Unable", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(g_failedCount, failures);
+  }
+}
+
+// A search makes no backup; a second removal pass in the same second gets a folder of its own.
+TEST(EngineBackup, OnlyRemovalPassesMakeBackupsEachItsOwn) {
+  BackupFixture fixture;
+  fixture.platform.AddFile("C:\\Q\\a.txt", "1");
+  fixture.ui.options.reallyRemove = 0;
+  RemoveFile("C:\\Q\\a.txt", false);
+  EXPECT_EQ(FinishPassBackup(), "");
+  EXPECT_FALSE(fixture.platform.PathExists("C:\\Docs\\QZRemove Backup"));
+
+  fixture.ui.options.reallyRemove = 1;
+  fixture.platform.AddFile("C:\\Q\\b.txt", "2");
+  for (const char* name : {"C:\\Q\\a.txt", "C:\\Q\\b.txt"}) {
+    g_pass = CPassState{};
+    RemoveFile(name, false);
+    FinishPassBackup();
+  }
+  EXPECT_EQ(fixture.platform.FileContents(fixture.Folder() + "\\files\\C\\Q\\a.txt"), "1");
+  EXPECT_EQ(fixture.platform.FileContents(fixture.Folder() + " (2)\\files\\C\\Q\\b.txt"), "2");
+}
+
+TEST(EngineBackup, CounterpartsOfPaths) {
+  struct Case {
+    const char* path;
+    const char* relative;
+  } cases[] = {
+      {"C:\\Program Files\\Q\\a.exe", "files\\C\\Program Files\\Q\\a.exe"},
+      {"d:\\q", "files\\d\\q"},
+      {"\\\\server\\share\\Q\\a.exe", "files\\UNC\\server\\share\\Q\\a.exe"},
+      {"Q\\a.exe", ""},
+      {"\\\\?\\C:\\Q", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(BackupRelativePath(c.path), c.relative);
+    if (*c.relative != '\0') {
+      EXPECT_EQ(PathOfBackupCounterpart(c.relative), c.path);
+    }
+  }
+}
+
+}  // namespace
