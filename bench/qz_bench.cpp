@@ -8,7 +8,8 @@
 //   qz_bench remove <parent path below HKLM> <key name> <keys in the tree> [variant]
 //       RemoveRegistryKeyTree of the tree in really-remove mode.
 // variant: full (default, the tool as it is), nopump, nopane or bare, to see what the pump and the
-// pane cost.
+// pane cost; for remove also backup: full with the backup of every removed key (registry.reg and
+// items.txt in a backup folder below the temp folder), as a really-remove pass of the tool makes it.
 //
 // Each prints "result ..." lines for scripts/bench.sh. Exit code 0 when the run did what it must
 // (every expected line came, the tree is gone, the pane holds every line), 1 otherwise.
@@ -24,6 +25,7 @@
 #include "app/results_log.h"
 #include "bench/bench_window.h"
 #include "bench/ticks.h"
+#include "engine/backup.h"
 #include "engine/known_products.h"
 #include "discovery/registry_scan.h"
 #include "engine/pass_state.h"
@@ -118,9 +120,11 @@ struct CBenchPass {
 };
 
 bool SetVariant(CBenchPass& pass, const std::string& variant) {
-  pass.ui.pump = variant == "full" || variant == "nopane";
-  pass.ui.pane = variant == "full" || variant == "nopump";
-  return variant == "full" || variant == "nopane" || variant == "nopump" || variant == "bare";
+  const bool full = variant == "full" || variant == "backup";
+  pass.ui.pump = full || variant == "nopane";
+  pass.ui.pane = full || variant == "nopump";
+  g_run.backupRoot = variant == "backup" ? LogFolder() : std::string();
+  return full || variant == "nopane" || variant == "nopump" || variant == "bare";
 }
 
 int RunScan(CApplication& app, const std::string& path, long long keys, long long expected,
@@ -184,8 +188,13 @@ int RunRemove(CApplication& app, const std::string& parentPath, const std::strin
   if (!SetVariant(pass, variant)) return 2;
   CStopwatch watch;
   RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);
+  const std::string backup = FinishPassBackup();
   FlushResults(pass.bench.window);
   const double seconds = watch.Seconds();
+  if (variant == "backup" && backup.empty()) {
+    std::printf("result remove variant=%s: no backup was made\n", variant.c_str());
+    return 1;
+  }
   HKEY key = nullptr;
   const std::string path = parentPath + "\\" + keyName;
   const LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);

@@ -220,16 +220,21 @@ declare -A remove_times remove_walks
 remove_count=0
 if [ "$remove_keys" -gt 0 ]; then
   new_prefix
+  # The same tree twice per repetition (same seed): one removed as the tool removes without a
+  # backup, one with the backup of every removed key.
   for rep in $(seq 1 "$reps"); do
-    wine "$bin/make_registry.exe" "Software\\QZBench\\Remove$rep" "$remove_keys" \
-      $((seed + rep)) >"$work/remove$rep.txt" || fail "make_registry removal tree $rep"
+    for tree in Remove Backup; do
+      wine "$bin/make_registry.exe" "Software\\QZBench\\$tree$rep" "$remove_keys" \
+        $((seed + rep)) >"$work/$tree$rep.txt" || fail "make_registry removal tree $tree$rep"
+    done
   done
-  remove_count=$(awk '{ print $2; exit }' "$work/remove1.txt")
+  remove_count=$(awk '{ print $2; exit }' "$work/Remove1.txt")
   settle
   for rep in $(seq 1 "$reps"); do
-    for variant in full; do
-      echo "== key-tree removal of $remove_count keys, repetition $rep"
+    for variant in full backup; do
+      echo "== key-tree removal of $remove_count keys, $variant, repetition $rep"
       tree="Remove$rep"
+      [ "$variant" = backup ] && tree="Backup$rep"
       line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\$tree" | tr -d '\r' | grep '^result plain')
       [ -n "$line" ] || fail "plain_walk removal tree $tree"
       remove_walks[$variant]="${remove_walks[$variant]:-} $(field "$line" seconds)"
@@ -309,7 +314,7 @@ report() {
     local rt rw
     echo "| key-tree removal, really remove, real pane | keys | RemoveRegistryKeyTree s | plain walk s | removal/walk time |"
     echo "|---|---:|---:|---:|---:|"
-    for v in full; do
+    for v in full backup; do
       rt=$(median <<<"${remove_times[$v]:-}")
       rw=$(median <<<"${remove_walks[$v]:-}")
       echo "| $v | $remove_count | $rt | $rw | $(ratio "$rt" "$rw") |"

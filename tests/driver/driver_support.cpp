@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../resources/resource.h"
+
 // ---- Checks ----
 
 void CChecks::Scene(const std::string& name) {
@@ -268,4 +270,29 @@ COLORREF ScreenPixel(HWND window, POINT clientPoint) {
   const COLORREF colour = GetPixel(screen, clientPoint.x, clientPoint.y);
   ReleaseDC(nullptr, screen);
   return colour;
+}
+
+namespace {
+
+struct SearchWindowContext {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindSearchWindowProc(HWND window, LPARAM param) {
+  auto* context = reinterpret_cast<SearchWindowContext*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != context->processId || !IsWindowVisible(window)) return TRUE;
+  if (ClassOf(window) != "#32770" || GetDlgItem(window, IDC_START) == nullptr) return TRUE;
+  context->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND FindSearchWindow(DWORD processId) {
+  SearchWindowContext context{processId, nullptr};
+  EnumWindows(&FindSearchWindowProc, reinterpret_cast<LPARAM>(&context));
+  return context.found;
 }

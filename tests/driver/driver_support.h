@@ -39,6 +39,9 @@ std::string ClassOf(HWND window);
 // A visible top-level dialog (class #32770) of the process with exactly this title, owned by
 // another window (message boxes, the About box) or not (the search window); null when none.
 HWND FindDialog(DWORD processId, const std::string& title, bool owned);
+// The tool's search window: its visible top-level dialog with the Start button (the title carries
+// the version, so it is found by its controls); null while there is none.
+HWND FindSearchWindow(DWORD processId);
 // Waits for such a dialog that is not `except` (a box that was just answered may linger).
 HWND WaitForDialog(DWORD processId, const std::string& title, bool owned, HWND except = nullptr);
 // Waits until the window is gone.

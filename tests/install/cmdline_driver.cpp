@@ -175,27 +175,6 @@ int Box(const std::string& textOut, const std::string& tool,
   return PrintExitCode(WaitForExit(started, 30000));
 }
 
-struct SearchWindowContext {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindSearchWindowProc(HWND window, LPARAM param) {
-  auto* context = reinterpret_cast<SearchWindowContext*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != context->processId || !IsWindowVisible(window)) return TRUE;
-  if (ClassOf(window) != "#32770" || GetDlgItem(window, IDC_START) == nullptr) return TRUE;
-  context->found = window;
-  return FALSE;
-}
-
-HWND FindSearchWindow(DWORD processId) {
-  SearchWindowContext context{processId, nullptr};
-  EnumWindows(&FindSearchWindowProc, reinterpret_cast<LPARAM>(&context));
-  return context.found;
-}
-
 bool HasArgument(const std::vector<std::string>& args, const char* name) {
   for (const std::string& argument : args) {
     if (_stricmp(argument.c_str(), name) == 0) return true;

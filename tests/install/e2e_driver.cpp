@@ -61,29 +61,6 @@ bool Answer(HWND box, int buttonId) {
   return WaitGone(box);
 }
 
-struct SearchWindowContext {
-  DWORD processId;
-  HWND found;
-};
-
-// The search window: the tool's top-level dialog with the Start button. Its title carries the
-// version, so it is found by its controls.
-BOOL CALLBACK FindSearchWindowProc(HWND window, LPARAM param) {
-  auto* context = reinterpret_cast<SearchWindowContext*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != context->processId || !IsWindowVisible(window)) return TRUE;
-  if (ClassOf(window) != "#32770" || GetDlgItem(window, kIdStart) == nullptr) return TRUE;
-  context->found = window;
-  return FALSE;
-}
-
-HWND FindSearchWindow(DWORD processId) {
-  SearchWindowContext context{processId, nullptr};
-  EnumWindows(&FindSearchWindowProc, reinterpret_cast<LPARAM>(&context));
-  return context.found;
-}
-
 void Choose(HWND dialog, int id) { SendClick(GetDlgItem(dialog, id)); }
 
 // Ctrl and Alt as the tool's Start handler sees them (GetKeyState): the driver shares the dialog

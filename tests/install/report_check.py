@@ -37,6 +37,7 @@ ENTRY_FIELDS = ['kind', 'path', 'outcome', 'detail', 'stage']
 ISO_TIME = re.compile(r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$')
 LOG_STAMP = re.compile(r'^[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\. (.*)$')
 LOG_SEPARATOR = '-' * 56
+BACKUP_LINE = 'Backup of the removed items: '
 
 
 def split_kind(item):
@@ -138,7 +139,17 @@ def check_document(doc, args, c):
     c.expect(choices.get('mode') == args.mode, 'mode %r' % choices.get('mode'))
     c.expect(doc.get('exitCode') == args.exit_code,
              'exitCode %r, the process ended with %d' % (doc.get('exitCode'), args.exit_code))
-    c.expect(doc.get('backupFolder') is None, 'backupFolder %r' % doc.get('backupFolder'))
+    # A removal that removed something names its backup folder, as its log's last item line does;
+    # a search, and a removal that removed nothing, name none.
+    backup = doc.get('backupFolder')
+    log_lines = log_pass_lines(args.log) if args.log else []
+    backup_lines = [line for line in log_lines if line.startswith(BACKUP_LINE)]
+    if backup is None:
+        c.expect(not backup_lines, 'no backupFolder, yet the log says: %s' % backup_lines)
+    else:
+        c.expect(args.mode == 'remove', 'backupFolder %r in a %s run' % (backup, args.mode))
+        c.expect(backup_lines == [BACKUP_LINE + backup],
+                 'backupFolder %r, the log says: %s' % (backup, backup_lines))
     entries = doc.get('entries', [])
     last_stage = 0
     for i, entry in enumerate(entries):
