@@ -1,6 +1,7 @@
 // The registry half of a restore: the sections of registry.reg, paired with the registry lines of
 // items.txt, made back into keys and values that are missing.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,14 +44,18 @@ std::vector<std::string> KeyNames(const std::string& path) {
 // make below the last key, however deep the tree. Only the calls on one name are used, never a
 // path: the ANSI calls refuse a subkey path of more than 260 characters.
 //
+// The walk also remembers every key it made: a key that the pass removed after its subkeys or its
+// values comes later in registry.reg than they do, and is made on their way; its own section
+// must still say that it was restored.
+//
 // The keys stay open while report lines are written, and so while the pump runs: a restore has no
 // pause (its window's Start button is disabled), and the keys are closed when the registry half
 // ends.
 class CKeyWalk {
  public:
   // The key root\names, each missing key on the way made. True with *key (owned by the walk, open
-  // until the next Reach) and *made (whether any key was made); false with *failure naming the
-  // call that failed.
+  // until the next Reach) and *made (whether this restore made the key, now or on the way to an
+  // earlier one); false with *failure naming the call that failed.
   bool Reach(RegKey root, const std::vector<std::string>& names, RegKey* key, bool* made,
              std::string* failure) {
     if (root != root_) {
@@ -64,8 +69,10 @@ class CKeyWalk {
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(same), keys_.end());
     names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(same), names_.end());
 
-    *made = false;
+    std::string path = std::to_string(root);
+    for (std::size_t i = 0; i < same; ++i) path += "\\" + FoldCaseAnsi(names[i]);
     for (std::size_t i = same; i < names.size(); ++i) {
+      path += "\\" + FoldCaseAnsi(names[i]);
       const RegKey parent = i == 0 ? root : keys_.back().Get();
       CRegKey next;
       long status = g_platform->RegOpenKeyExA(parent, names[i], 0, kRestoreAccess, next.Put());
@@ -75,7 +82,7 @@ class CKeyWalk {
           *failure = StatusDetail("RegCreateKeyEx", status);
           return false;
         }
-        *made = true;
+        made_.insert(path);
       } else if (status != kErrorSuccess) {
         *failure = StatusDetail("RegOpenKeyEx", status);
         return false;
@@ -84,6 +91,7 @@ class CKeyWalk {
       names_.push_back(names[i]);
     }
     *key = keys_.empty() ? root : keys_.back().Get();
+    *made = made_.count(path) != 0;
     return true;
   }
 
@@ -91,6 +99,7 @@ class CKeyWalk {
   RegKey root_ = 0;
   std::vector<std::string> names_;
   std::vector<CRegKey> keys_;  // keys_[i] is the key of names_[0..i]
+  std::set<std::string> made_;  // the keys made: the root's number and the folded names
 };
 
 // What became of one value of a section.

@@ -291,6 +291,17 @@ TEST(EngineRestore, RegistryKeysAndValues) {
          EXPECT_TRUE(Has(state, ValueLine(kProduct, Text("Path", "C:\\Q"))));
          EXPECT_TRUE(Has(state, ValueLine(kSettings, Text("Recent", "elsewhere"))));
        }},
+      {"keys the pass removed after their subkeys or their values, as shared trees are emptied",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Key(kProduct, {Text("Version", "5.0")});
+         b.Key("HKEY_LOCAL_MACHINE\\Software\\Brindlewick");  // made on the way to the first
+         b.KeyValue(kSettings, recent);
+         b.Key(kSettings);
+       },
+       {"Restored registry key " + kProduct,
+        "Restored registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick",
+        "Restored registry value " + kSettings + "\\Recent", "Restored registry key " + kSettings},
+       nullptr},
       {"a key and a value whose names hold a TAB and line breaks",
        [&](CMemoryPlatform&, CBackupBuilder& b) {
          b.Key(kProduct + "\\Tab\there");
