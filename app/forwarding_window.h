@@ -45,6 +45,7 @@ class CForwardingPassWindow : public IPassWindow {
   void StartCommandLinePass(const RemovalOptions& choices) override {
     inner_.StartCommandLinePass(choices);
   }
+  void StartCommandLineRestore() override { inner_.StartCommandLineRestore(); }
   void EndCommandLinePass() override { inner_.EndCommandLinePass(); }
   void AwaitClose() override { inner_.AwaitClose(); }
 

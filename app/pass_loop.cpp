@@ -168,16 +168,6 @@ void EndPass(IPassWindow& window) {
   PumpYieldToUi(window);
 }
 
-const char* OutcomeName(ItemOutcome outcome) {
-  switch (outcome) {
-    case ItemOutcome::kRemoved: return "removed";
-    case ItemOutcome::kFound: return "found";
-    case ItemOutcome::kFailed: return "failed";
-    case ItemOutcome::kScheduled: return "scheduled";
-  }
-  return "failed";  // not reached: every outcome is named above
-}
-
 // One pass from the command line. It is the pass's window too: the window it was given, except
 // that the user's ending of the tool inside the pump (the window closed, or the quit message)
 // finishes the run's log and report before the process ends with kExitUserCancelled.
@@ -260,7 +250,7 @@ std::string CSinglePassRun::WriteReport(int exitCode) {
   for (const CStagedItem& staged : host_.Items()) {
     const CReportedItem& item = staged.item;
     report.entries.push_back(
-        CReportEntry{item.kind, item.path, OutcomeName(item.outcome), item.detail, staged.stage});
+        CReportEntry{item.kind, item.path, ItemOutcomeName(item.outcome), item.detail, staged.stage});
   }
   report.failureCount = g_pass.failedCount;
   report.backupFolder = g_pass.backupFolder;

@@ -77,7 +77,11 @@ class IPassWindow {
   // included), the list label by the really-remove choice, the option buttons disabled, and the
   // dialog running as after Start: caption "Pause", Close disabled, not paused.
   virtual void StartCommandLinePass(const RemovalOptions& choices) = 0;
-  // After the pass's summary: the window stays for reading the results, Start and the option
+  // A restore from the command line: no choice on the option buttons, which are disabled, the list
+  // label "Restored these items:", Start and Close disabled, and the dialog running (not paused).
+  // EndCommandLinePass ends it as it ends a pass.
+  virtual void StartCommandLineRestore() = 0;
+  // After the pass's (or restore's) summary: the window stays for reading the results, Start and the option
   // buttons disabled (the command line asked for one pass), Close enabled.
   virtual void EndCommandLinePass() = 0;
   // Handles messages until the user closes the window or the quit message arrives; at once for a

@@ -67,9 +67,14 @@ void PumpYieldToUi(IPassWindow& window) {
   const std::int32_t steps = ElapsedAnimationSteps(g_animationTime, now);
   if (steps < 1) return;
   g_animationPhase = (g_animationPhase + steps % kPhaseCount) % kPhaseCount;
-  const char* verb = window.ReadOptions().reallyRemove != 0 ? "Removing" : "Searching";
+  const char* verb = ProgressVerb(window.ReadOptions());
   window.SetStatusLine(verb + std::string(kProgressMarks, 2 * g_animationPhase + 2));
   g_animationTime = RoundedToStep(now);
+}
+
+const char* ProgressVerb(const RemovalOptions& options) {
+  if (options.reallyRemove == -1) return "Restoring";
+  return options.reallyRemove != 0 ? "Removing" : "Searching";
 }
 
 void RestartAnimation(IPassWindow& window) {

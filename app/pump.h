@@ -3,10 +3,10 @@
 // A pass runs on the window's own thread, so it calls PumpYieldToUi often: every pending window
 // message is handled there, a paused pass is held there, a close request ends the process there,
 // report lines waiting for the results pane go into it there when their time has come
-// (results_log.h), and the status line shows "Searching" or "Removing" with a row of plus signs
-// that grows by one every 500 ms and starts again after ten. How often the window really asks its
-// message queue is the window's business: the search window trusts an empty queue for 10 ms
-// (peek_throttle.h).
+// (results_log.h), and the status line shows "Searching", "Removing" or "Restoring" with a row
+// of plus signs that grows by one every 500 ms and starts again after ten. How often the window
+// really asks its message queue is the window's business: the search window trusts an empty queue
+// for 10 ms (peek_throttle.h).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,11 @@ extern const char kProgressMarks[81];
 // on the quit message or on a close request (with a question during a really-remove pass), then
 // advances the animation when at least one 500 ms step has passed.
 void PumpYieldToUi(IPassWindow& window);
+
+// The status line's word for the work under way: "Searching" or "Removing" by the really-remove
+// choice; "Restoring" with no choice at all, which only a restore runs with (a pass always has
+// its choices).
+const char* ProgressVerb(const RemovalOptions& options);
 
 // Reference time at the start of the current second. Called when a pass starts.
 void RestartAnimation(IPassWindow& window);

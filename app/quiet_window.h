@@ -50,6 +50,7 @@ class CQuietPassWindow : public IPassWindow {
   void PaneReplaceSel(const std::string& text) override;
 
   void StartCommandLinePass(const RemovalOptions& choices) override { options_ = choices; }
+  void StartCommandLineRestore() override { options_ = RemovalOptions{}; }
   void EndCommandLinePass() override {}
   void AwaitClose() override {}
 

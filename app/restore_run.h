@@ -1,11 +1,19 @@
-// The restore of what a removal saved (/restore <backup folder>).
+// The restore of what a removal saved (/restore <backup folder>): engine/restore.h's restore run
+// as a pass from the command line runs.
 #pragma once
 
 #include "app/pass_window.h"
 #include "app/run_setup.h"
 
-// Not available in this version: the run writes its start line and
-// "Unable to restore from <folder> (restoring is not available in this version)" to the log,
-// writes its report (no entries, exit code 1603) when /report asked for one, shows the line (a
-// box, or the console with /quiet) and returns kExitFailure.
+// Opens the search window (title, icon, About item) with nothing chosen, the option buttons and
+// Start disabled (StartCommandLineRestore), and restores the backup at once: the log gets its
+// separator, the start line, "Restore from <folder>" and an empty line, then every line of the
+// restore goes to the log and the results pane, and the summary "Restore complete" (with
+// "\n<n> items could not be restored" when items failed) ends the log and shows in a box. The
+// report, when /report asked for one, lists every item with outcome "restored" or "failed" (the
+// unreadable backup as kind "backup"). Then the window stays until it is closed
+// (EndCommandLinePass, AwaitClose); with /quiet there is no window and everything shown goes to
+// the console. Returns kExitSuccess when nothing failed, else kExitFailure; a window closed before
+// the summary ends the process with kExitUserCancelled after the log line "The window was closed
+// before the restore was complete." and the report.
 int RunRestore(IPassWindow& window, const CRunSetup& setup);

@@ -79,6 +79,17 @@ int Abandon(const std::string& temporaryPath, int error) {
 
 }  // namespace
 
+const char* ItemOutcomeName(ItemOutcome outcome) {
+  switch (outcome) {
+    case ItemOutcome::kRemoved: return "removed";
+    case ItemOutcome::kFound: return "found";
+    case ItemOutcome::kFailed: return "failed";
+    case ItemOutcome::kScheduled: return "scheduled";
+    case ItemOutcome::kRestored: return "restored";
+  }
+  return "failed";  // not reached: every outcome is named above
+}
+
 std::string IsoUtcTimeText(std::int64_t calendarSeconds) {
   std::tm utc{};
   if (!ToUtcTime(calendarSeconds, &utc)) return std::string();

@@ -41,14 +41,16 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "engine/pass_state.h"
 
 // One report line of the run as an item.
 struct CReportEntry {
   std::string kind;     // "registry key", "registry value", "file", "folder", or another kind word
   std::string path;     // the item as the report line names it
-  std::string outcome;  // "removed", "found", "failed" or "scheduled" (removed at the next restart)
+  // "removed", "found", "failed", "scheduled" (removed at the next restart) or "restored"
+  std::string outcome;
   std::string detail;   // the failure's detail text ("errno 13", "RegDeleteKey returned 5"), or ""
-  int stage = 0;        // the stage of the pass (0..9) that reported it
+  int stage = 0;        // the stage of the pass (0..9) that reported it; 0 in a restore
 };
 
 struct CRunReport {
@@ -63,6 +65,9 @@ struct CRunReport {
   std::string backupFolder;    // empty: no backup was made
   int exitCode = 0;
 };
+
+// The outcome's name in the report: "removed", "found", "failed", "scheduled" or "restored".
+const char* ItemOutcomeName(ItemOutcome outcome);
 
 // "2024-05-01T12:00:00Z" for calendar seconds, or "" when the C runtime cannot convert them.
 std::string IsoUtcTimeText(std::int64_t calendarSeconds);

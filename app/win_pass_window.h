@@ -42,6 +42,7 @@ class CDialogPassWindow : public IPassWindow {
   void StartCommandLinePass(const RemovalOptions& choices) override {
     dialog_.StartWithChoices(choices);
   }
+  void StartCommandLineRestore() override { dialog_.StartRestore(); }
   void EndCommandLinePass() override { dialog_.EndCommandLinePass(); }
   void AwaitClose() override;
 

@@ -151,9 +151,19 @@ void CQZSearchDlg::StartWithChoices(const RemovalOptions& choices) {
   EnableWindow(closeButton_, FALSE);
 }
 
+void CQZSearchDlg::StartRestore() {
+  options_ = RemovalOptions{};
+  SetWindowTextA(listLabel_, "Restored these items:");
+  EnableOptionButtons(false);
+  EnableWindow(startButton_, FALSE);
+  EnableWindow(closeButton_, FALSE);
+  paused_ = false;
+}
+
 void CQZSearchDlg::EndCommandLinePass() {
   paused_ = true;
-  SetStartCaptionByChoice();
+  // A restore has no choice to name on the button.
+  if (options_.reallyRemove != -1) SetStartCaptionByChoice();
   EnableWindow(startButton_, FALSE);
   EnableWindow(closeButton_, TRUE);
 }

@@ -30,8 +30,11 @@ class CQZSearchDlg : public CDialogBase {
   // fields (the deep-scan flag as given, not read from the keyboard), the list label by the
   // really-remove choice, the option buttons disabled, and the dialog running as after Start.
   void StartWithChoices(const RemovalOptions& choices);
-  // After that pass: Start disabled with its caption by the choice, Close enabled; the option
-  // buttons stay disabled. The window only shows the results now.
+  // A restore from the command line: nothing chosen, the option buttons, Start and Close disabled,
+  // the list label "Restored these items:", the dialog running (not paused).
+  void StartRestore();
+  // After that pass or restore: Start disabled (with its caption by the choice, after a pass),
+  // Close enabled; the option buttons stay disabled. The window only shows the results now.
   void EndCommandLinePass();
 
   // A message box with the tool's title, owned by this window: OK alone, or Yes and No.

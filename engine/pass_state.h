@@ -28,10 +28,12 @@ enum class ItemOutcome {
   kFound,      // found (search mode, and the deep scan's lines)
   kFailed,     // could not be removed or opened; a failure line, counted
   kScheduled,  // could not be removed now and waits for the next restart; a failure line, counted
+  kRestored,   // put back by a restore (engine/restore.h); its failures are kFailed
 };
 
 // One report line of an item in structured form: the kind word ("registry key", "registry value",
-// "file", "folder"), the item's path text, the outcome and the detail text (empty on success).
+// "file", "folder"; "backup" for a restore's unreadable backup folder), the item's path text, the
+// outcome and the detail text (empty on success).
 struct CReportedItem {
   std::string kind;
   std::string path;

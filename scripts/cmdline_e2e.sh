@@ -18,7 +18,12 @@
 #   a second /search /files /deep /quiet: exit 0, no entries
 #   a product file held open during /remove: 3010 and a "scheduled" entry where the restart
 #                             scheduling exists, else 1603 and a "failed" entry (errno 13)
-#   /restore: exit 1603 while the restore is not built
+#   /restore of that removal's backup with the window: no choice on the disabled option buttons,
+#                             Start disabled, the summary box, the window stays until closed,
+#                             exit 0; the report is the pane's lines and names every removed item
+#                             back (the held file, still at its place with the backup's bytes,
+#                             stays silent)
+#   /restore of a folder that is no backup, quiet: exit 1603, one failed entry of kind "backup"
 #
 # Prints PASS or FAIL per expectation and ends with "N passed, M failed"; exits 1 when any failed.
 # Work files stay in $QZ_WORK/cmdline-e2e (default BUILD_DIR/cmdline-e2e).
@@ -245,11 +250,36 @@ HOLDER_MARKER=""
 wait $holder 2>/dev/null
 
 # ------------------------------------------------------------------ restore
-if run_tool restore /restore "$(win "$WORK/no-backup")" /quiet /report "$(win "$WORK/restore.json")"; then
-  expect_code restore 1603
-  expect "restore: report" report_check "$WORK/restore.json" --mode restore --exit-code 1603 \
-    --log "$DOCS_LOG" --empty --title "restore: not available, report without entries"
-  expect "restore: said so" contains "$WORK/restore.out" "restoring is not available in this version"
+HELD_BACKUP=$(tr -d '\r' <"$WORK/held-file.out" 2>/dev/null |
+  sed -n 's/^Backup of the removed items: //p' | tail -n 1)
+if [ -z "$HELD_BACKUP" ]; then
+  fail "restore-window: the held-file removal names no backup folder"
+else
+  log "restore-window: QZRemove.exe /restore $HELD_BACKUP (with the window)"
+  if drive restore-window restore-window "$(win "$WORK/restore-window.pane")" QZRemove.exe \
+    /restore "$HELD_BACKUP" /report "$(win "$WORK/restore-window.json")"; then
+    pass "restore-window: the driver's checks"
+    expect_code restore-window 0
+    expect "restore-window: the summary" contains "$WORK/restore-window.driver" \
+      "summary: Restore complete"
+    expect "restore-window: report" report_check "$WORK/restore-window.json" --mode restore \
+      --exit-code 0 --log "$DOCS_LOG" --pane "$WORK/restore-window.pane" --nonempty \
+      --outcomes restored --title "restore-window: report = log = pane, all restored"
+    expect "restore-window: every removed item named back" python3 "$SRC/regsnap.py" \
+      restored-lines --title "restore-window: every removed item named back" \
+      --removal "$WORK/held-file.out" --restore "$WORK/restore-window.pane"
+  fi
+fi
+
+NO_BACKUP="$(win "$WORK/no-backup")"
+if run_tool restore-none /restore "$NO_BACKUP" /quiet /report "$(win "$WORK/restore-none.json")"; then
+  expect_code restore-none 1603
+  expect "restore-none: report" report_check "$WORK/restore-none.json" --mode restore \
+    --exit-code 1603 --log "$DOCS_LOG" --console "$WORK/restore-none.out" \
+    --entry failed backup "$NO_BACKUP" "no such folder" \
+    --title "restore-none: report = log = console, the folder is no backup"
+  expect "restore-none: the summary" contains "$WORK/restore-none.out" \
+    "1 items could not be restored"
 fi
 
 stop_server

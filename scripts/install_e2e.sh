@@ -11,6 +11,11 @@
 #   exceptions (tests/install/exceptions.txt), and touches nothing else, byte for byte;
 #   its deep scan, and a later search, report nothing;
 #   the product installs again as it did the first time; the other suite still uninstalls.
+# Restore round trip (copies of prefix A right after the complete removal): the removal's
+#   registry.reg imported by Wine's regedit brings the registry back to its state before the
+#   removal; the tool's /restore of the removal's backup brings back the registry and every file,
+#   byte for byte with its modification time, names every removed item back, and a second
+#   /restore restores nothing.
 # Partial removal (prefix B): keeps the user's settings, associations, recent lists and sound
 #   events (tests/install/partial_keeps.txt) and removes exactly the three values of the version
 #   key, and everything else of the product as a complete removal does.
@@ -38,6 +43,7 @@ HERE="$(cd "$(dirname "$0")/.." && pwd)"
 SRC="$HERE/tests/install"
 TOOL="$BUILD/QZRemove.exe"
 DRIVER="$BUILD/tests/install/qz_install_driver.exe"
+CMDLINE_DRIVER="$BUILD/tests/install/qz_cmdline_driver.exe"
 WORK="${QZ_WORK:-$BUILD}/install-e2e"
 TEMPLATE="${QZ_WINE_TEMPLATE:-$HERE/build/wine-template}"
 
@@ -84,6 +90,64 @@ fresh_prefix() {
   SERVER_PREFIX="$WINEPREFIX"
 }
 
+# copy_prefix FROM TO: the run folder WORK/FROM (prefix and home), its server stopped, copied to
+# WORK/TO; Wine is pointed at the copy, with a persistent wineserver.
+copy_prefix() {
+  stop_server
+  rm -rf "${WORK:?}/$2"
+  cp -a "$WORK/$1" "$WORK/$2" || return 1
+  qz_wine_env "$WORK/$2"
+  wineserver -p
+  SERVER_PREFIX="$WINEPREFIX"
+}
+
+# use_prefix NAME: Wine pointed at WORK/NAME again, with a persistent wineserver.
+use_prefix() {
+  stop_server
+  qz_wine_env "$WORK/$1"
+  wineserver -p
+  SERVER_PREFIX="$WINEPREFIX"
+}
+
+# backup_folder PANE: the backup folder that the pass's last line names, or nothing.
+backup_folder() {
+  tr -d '\r' <"$1" | sed -n 's/^Backup of the removed items: //p' | tail -n 1
+}
+
+# restore_run NAME ARGS...: the tool from its command line (qz_cmdline_driver), its console output
+# in NAME.out; prints the driver's output and sets CODE to the tool's exit code.
+CODE=""
+restore_run() {
+  local name="$1"
+  shift
+  log "$name: QZRemove.exe $*"
+  (cd "$BUILD" && timeout 1200 wine "$CMDLINE_DRIVER" run "$(winepath -w "$WORK/$name.out")" \
+    QZRemove.exe "$@") >"$WORK/$name.driver" 2>&1
+  sed 's/^/      /' "$WORK/$name.driver"
+  CODE=$(sed -n 's/^exit code: \([0-9]*\).*/\1/p' "$WORK/$name.driver" | tail -n 1)
+  [ -n "$CODE" ]
+}
+
+# expect_code NAME CODE: the last restore_run ended with CODE.
+expect_code() {
+  if [ "$CODE" = "$2" ]; then
+    echo "PASS $1: exit code $2"
+    PASSED=$((PASSED + 1))
+  else
+    echo "FAIL $1: exit code ${CODE:-none}, want $2"
+    FAILED=$((FAILED + 1))
+  fi
+}
+
+# says_only FILE TEXT: the file holds the one line TEXT.
+says_only() {
+  local text
+  text=$(tr -d '\r' <"$1")
+  [ "$text" = "$2" ] && return 0
+  echo "     $1 holds: $text"
+  return 1
+}
+
 # pass NAME ARGS...: one pass of the tool by its window; the pane's text goes to NAME.pane.
 pass() {
   local name="$1"
@@ -114,7 +178,7 @@ EOF
 }
 
 mkdir -p "$WORK"
-for f in "$TOOL" "$DRIVER"; do
+for f in "$TOOL" "$DRIVER" "$CMDLINE_DRIVER"; do
   if [ ! -f "$f" ]; then
     echo "missing $f: build the win64 preset first" >&2
     exit 2
@@ -174,6 +238,56 @@ if pass a-remove complete files remove deep; then
   fi
 else
   FAILED=$((FAILED + 1))
+fi
+
+# ------------------------------------------------------------------ A: restore round trip
+# Two copies of the removed state: in one Wine's regedit imports the backup's registry.reg, in
+# the other the tool restores the whole backup. Each comes back to the state before the removal
+# (the installed snapshot), Wine's noise and the tool's own output aside.
+BACKUP=$(backup_folder "${A}remove.pane")
+if [ -z "$BACKUP" ]; then
+  echo "FAIL restore round trip: the removal pass names no backup folder"
+  FAILED=$((FAILED + 1))
+else
+  log "A: restore round trip from $BACKUP"
+  copy_prefix a a-regedit || exit 2
+  expect "regedit imports the backup's registry.reg" \
+    qz_import_reg "$(winepath -u "$BACKUP\\registry.reg")"
+  qz_snapshot "${A}regedit.snap" || exit 2
+  expect "round trip by regedit: the registry" snapcheck same-registry \
+    --title "round trip by regedit: the registry as before the removal" \
+    "${A}installed.snap" "${A}regedit.snap"
+
+  copy_prefix a a-restore || exit 2
+  if restore_run a-restore /restore "$BACKUP" /quiet /report "$(winepath -w "$WORK/a-restore.json")"; then
+    expect_code a-restore 0
+    expect "round trip by the tool: every removed item named back" python3 "$SRC/regsnap.py" \
+      restored-lines --title "round trip by the tool: every removed item named back" \
+      --removal "${A}remove.pane" --restore "$WORK/a-restore.out"
+    expect "round trip by the tool: report" python3 "$SRC/report_check.py" check \
+      "$WORK/a-restore.json" --mode restore --exit-code 0 \
+      --log "$(qz_user_dir)/Documents/QZRemove.txt" --console "$WORK/a-restore.out" --nonempty \
+      --outcomes restored --title "round trip by the tool: report = log = console, all restored"
+    qz_snapshot "${A}restored.snap" || exit 2
+    expect "round trip by the tool: the registry" snapcheck same-registry \
+      --title "round trip by the tool: the registry as before the removal" \
+      "${A}installed.snap" "${A}restored.snap"
+    expect "round trip by the tool: the files" snapcheck same-files \
+      --title "round trip by the tool: every file as before the removal, with its time" \
+      "${A}installed.snap" "${A}restored.snap"
+  else
+    echo "FAIL a-restore: the driver failed"
+    FAILED=$((FAILED + 1))
+  fi
+  if restore_run a-restore-again /restore "$BACKUP" /quiet; then
+    expect_code a-restore-again 0
+    expect "a second restore restores nothing" says_only "$WORK/a-restore-again.out" \
+      "Restore complete"
+  else
+    echo "FAIL a-restore-again: the driver failed"
+    FAILED=$((FAILED + 1))
+  fi
+  use_prefix a
 fi
 
 # The removal pass's own deep scan has looked at all four roots; a plain search is enough to

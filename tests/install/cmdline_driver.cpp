@@ -17,12 +17,19 @@
 //       arguments after its box; writes the results pane to PANE_OUT, answers the summary box,
 //       checks that Start is disabled and Close enabled, closes the window and prints
 //       "summary: <text>" and "exit code: <n>".
+//   qz_cmdline_driver.exe restore-window PANE_OUT TOOL [ARGS...]
+//       A restore with a window (ARGS: /restore <folder> ...): starts TOOL with ARGS and waits for
+//       the summary box; checks that the search window shows no choice on its disabled option
+//       buttons, Start disabled and the list label "Restored these items:"; writes the results
+//       pane to PANE_OUT, answers the box, checks that Start stays disabled with its caption
+//       "4. Start" and Close is enabled, closes the window and prints "summary: <text>" and
+//       "exit code: <n>".
 //   qz_cmdline_driver.exe hold FILE MARKER
 //       Opens FILE for reading, sharing only reading (so nobody can remove it), creates MARKER to
 //       say so, and holds the file until MARKER is removed.
 //
 // Exits 0 when every step worked (the tool's exit code is printed, not judged, except in
-// "window"), 2 when a step failed, 1 when a check of "window" failed.
+// "window"), 2 when a step failed, 1 when a check of "window" or "restore-window" failed.
 #include <windows.h>
 
 #include <cstdio>
@@ -271,6 +278,52 @@ int Window(const std::string& paneOut, const std::string& log, const std::string
   return checks.Failures() == 0 ? 0 : 1;
 }
 
+int RestoreWindow(const std::string& paneOut, const std::string& tool,
+                  const std::vector<std::string>& args) {
+  CChecks checks;
+  CStarted started;
+  if (!Start(tool, args, std::string(), &started)) return 2;
+  HWND dialog = nullptr;
+  WaitUntil([&] { return (dialog = FindSearchWindow(started.processId)) != nullptr ||
+                         Ended(started.process); });
+  HWND box = dialog != nullptr ? WaitForBox(started, true) : nullptr;
+  if (box == nullptr) {
+    std::printf("driver: FAILED: no search window with a summary box\n");
+    WaitForExit(started, 0);
+    return 2;
+  }
+  const std::string summary = MessageBoxText(box);
+
+  checks.Scene("the restore's window at its summary");
+  for (const int id : {IDC_PARTIAL_REMOVAL, IDC_COMPLETE_REMOVAL, IDC_REGISTRY_ONLY,
+                       IDC_APPLICATION_FILES_TOO, IDC_SEARCH_ONLY, IDC_REALLY_REMOVE}) {
+    HWND control = GetDlgItem(dialog, id);
+    const std::string name = WindowText(control).substr(0, 3);
+    checks.Check(!IsChecked(control), "option " + name + " not chosen");
+    checks.Check(!IsWindowEnabled(control), "option " + name + " disabled");
+  }
+  HWND start = GetDlgItem(dialog, IDC_START);
+  checks.Check(!IsWindowEnabled(start), "Start disabled");
+  checks.Equal(WindowText(GetDlgItem(dialog, IDC_LIST_LABEL)), "Restored these items:",
+               "the list label");
+  if (!WriteFileText(paneOut, WindowText(GetDlgItem(dialog, IDC_RESULTS)))) return 2;
+
+  checks.Scene("after the summary");
+  AnswerBox(box, IDOK);
+  WaitGone(box);
+  checks.Check(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)) != FALSE; },
+                         30000),
+               "Close enabled");
+  checks.Check(!Ended(started.process), "the window stays after the summary");
+  checks.Check(!IsWindowEnabled(start), "Start still disabled");
+  checks.Equal(WindowText(start), "4. Start", "Start's caption");
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  std::printf("summary: %s\n", Printable(summary).c_str());
+  const int printed = PrintExitCode(WaitForExit(started, 60000));
+  if (printed != 0) return printed;
+  return checks.Failures() == 0 ? 0 : 1;
+}
+
 int Hold(const std::string& file, const std::string& marker) {
   HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -290,6 +343,7 @@ int Usage() {
       "usage: qz_cmdline_driver run OUT TOOL [ARGS...]\n"
       "       qz_cmdline_driver box TEXT_OUT TOOL [ARGS...]\n"
       "       qz_cmdline_driver window PANE_OUT LOG SECOND_OUT SECOND_REPORT TOOL [ARGS...]\n"
+      "       qz_cmdline_driver restore-window PANE_OUT TOOL [ARGS...]\n"
       "       qz_cmdline_driver hold FILE MARKER\n");
   return 2;
 }
@@ -305,6 +359,7 @@ int main(int argc, char** argv) {
   if (mode == "window" && argc >= 7) {
     return Window(argv[2], argv[3], argv[4], argv[5], argv[6], rest(7));
   }
+  if (mode == "restore-window" && argc >= 4) return RestoreWindow(argv[2], argv[3], rest(4));
   if (mode == "hold" && argc == 4) return Hold(argv[2], argv[3]);
   return Usage();
 }

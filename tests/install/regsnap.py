@@ -8,7 +8,10 @@ the file list of drive_c, one item a line, sorted:
     key<TAB>HKEY_LOCAL_MACHINE\\Software\\Brindlewick<TAB>
     value<TAB>HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium\\5 -> version<TAB>"4.5"
     folder<TAB>C:\\Program Files\\The Quazium<TAB>
-    file<TAB>C:\\Program Files\\The Quazium\\Quazapp.exe<TAB>118160 <md5>
+    file<TAB>C:\\Program Files\\The Quazium\\Quazapp.exe<TAB>118160 <md5><TAB><time>
+
+A file's line ends with its modification time, in 100 ns units (a Windows file time's unit) since
+1970; only the checks that name times read it (same-files).
 
 Items are compared by their text without regard to letter case (as Windows names them) and by
 their data exactly. The checks print one line per finding, "FAIL ..." for each broken expectation,
@@ -99,9 +102,9 @@ def split_value_line(line):
     return unescape(line[1:i]), line[i + 2:]
 
 
-def scan_drive(drive_c):
+def scan_drive(drive_c, times):
     """Items of the file tree below drive_c: folders, and files with size (and MD5 outside the
-    Windows folder, plus its Installer cache)."""
+    Windows folder, plus its Installer cache); each file's modification time goes to times."""
     items = {}
     for root, dirs, files in os.walk(drive_c):
         rel = os.path.relpath(root, drive_c)
@@ -114,12 +117,17 @@ def scan_drive(drive_c):
             items[('folder', base + '\\' + d)] = 'link' if os.path.islink(full) else ''
         for name in files:
             full = os.path.join(root, name)
+            try:
+                times[('file', base + '\\' + name)] = os.lstat(full).st_mtime_ns // 100
+            except OSError:
+                continue
             if os.path.islink(full):
                 items[('file', base + '\\' + name)] = 'link ' + os.readlink(full)
                 continue
             try:
                 size = os.path.getsize(full)
             except OSError:
+                del times[('file', base + '\\' + name)]
                 continue
             data = str(size)
             if hashed:
@@ -139,20 +147,38 @@ def md5_of(path):
     return h.hexdigest()
 
 
-def write_snapshot(path, items):
+def write_snapshot(path, items, times=None):
+    """items: {(kind, text): data}; times: {(kind, text): time} of the files, written last."""
+    times = times or {}
     with open(path, 'w', encoding='utf-8', errors='backslashreplace', newline='\n') as f:
         for (kind, text), data in sorted(items.items(), key=lambda kv: (kv[0][1].lower(), kv[0][0])):
-            f.write('%s\t%s\t%s\n' % (kind, text, data))
+            time = times.get((kind, text))
+            f.write('%s\t%s\t%s%s\n' % (kind, text, data, '' if time is None else '\t%d' % time))
+
+
+def read_snapshot_lines(path):
+    """(kind, text, data, time) of each line; time None where the line has none."""
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            kind, text, data = line.rstrip('\n').split('\t', 2)
+            time = None
+            # A file's data (size and MD5, or a link's target) never ends in a TAB and digits.
+            if kind == 'file' and re.search(r'\t\d+$', data):
+                data, time = data.rsplit('\t', 1)
+                time = int(time)
+            yield kind, text, data, time
 
 
 def read_snapshot(path):
     """{lower-case id: (kind, text, data)}"""
-    items = {}
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            kind, text, data = line.rstrip('\n').split('\t', 2)
-            items[item_id(kind, text)] = (kind, text, data)
-    return items
+    return {item_id(kind, text): (kind, text, data)
+            for kind, text, data, _ in read_snapshot_lines(path)}
+
+
+def read_times(path):
+    """{lower-case id: modification time} of the files of a snapshot."""
+    return {item_id(kind, text): time
+            for kind, text, _, time in read_snapshot_lines(path) if time is not None}
 
 
 def item_id(kind, text):
@@ -397,6 +423,78 @@ def normalize(items):
     return out
 
 
+def check_same(args, kinds, with_times):
+    """The items of these kinds are in both snapshots with the same data (and, with_times, each
+    file with the same modification time), noise and the tool's own output aside."""
+    ex = Exceptions(args.exceptions)
+    before, after = read_snapshot(args.before), read_snapshot(args.after)
+    before_times = read_times(args.before) if with_times else {}
+    after_times = read_times(args.after) if with_times else {}
+    rep = Report(args.title)
+    compared = 0
+    for k in sorted(set(before) | set(after)):
+        item = after.get(k) or before.get(k)
+        if item[0] not in kinds or ex.match(item, ('noise', 'tool')):
+            continue
+        if k not in after:
+            rep.fail('missing: %s' % render(item))
+        elif k not in before:
+            rep.fail('appeared: %s' % render(item))
+        elif before[k][2] != after[k][2]:
+            rep.fail('changed: %s: %s, before %s' % (render(item), after[k][2], before[k][2]))
+        elif with_times and before_times.get(k) != after_times.get(k):
+            rep.fail('modification time changed: %s: %s, before %s' % (
+                render(item), after_times.get(k), before_times.get(k)))
+        else:
+            compared += 1
+    rep.note('%d items alike' % compared)
+    return rep.done()
+
+
+def check_same_registry(args):
+    """The registry of AFTER is that of BEFORE: every key and value, with its data."""
+    return check_same(args, ('key', 'value'), False)
+
+
+def check_same_files(args):
+    """The files and folders of AFTER are those of BEFORE: every file with its bytes (size and
+    MD5; size alone in the Windows folder) and its modification time."""
+    return check_same(args, ('file', 'folder'), True)
+
+
+RESTORE_LINE = re.compile(r'^(Removed|Restored|Unable to restore) (registry key|registry value|'
+                          r'file|folder) (.*?)(?: \((.*)\))?$')
+
+
+def check_restored_lines(args):
+    """Every item a removal pass names ("Removed ..." in its results) the restore names back
+    ("Restored ..." in its output), and the restore names nothing it could not restore."""
+    def lines(path):
+        with open(path, 'rb') as f:
+            return f.read().decode('latin-1').replace('\r', '').split('\n')
+
+    rep = Report(args.title)
+    restored = set()
+    for line in lines(args.restore):
+        if line.startswith('Unable to restore'):
+            rep.fail('not restored: %s' % line)
+        m = RESTORE_LINE.match(line)
+        if m and m.group(1) == 'Restored':
+            restored.add((m.group(2), m.group(3).lower()))
+    removed = 0
+    for line in lines(args.removal):
+        m = RESTORE_LINE.match(line)
+        if not m or m.group(1) != 'Removed':
+            continue
+        removed += 1
+        if (m.group(2), m.group(3).lower()) not in restored:
+            rep.fail('removed, but not restored: %s %s' % (m.group(2), m.group(3)))
+    if removed == 0:
+        rep.fail('the removal names no removed item')
+    rep.note('%d removed items, %d restored lines' % (removed, len(restored)))
+    return rep.done()
+
+
 def check_present(args):
     """Items of a snapshot that match the given patterns all exist (and match data when
     given as 'pattern<TAB>data')."""
@@ -415,8 +513,9 @@ def cmd_snap(args):
     items = {}
     items.update(parse_wine_registry(os.path.join(args.prefix, 'system.reg'), 'HKEY_LOCAL_MACHINE'))
     items.update(parse_wine_registry(os.path.join(args.prefix, 'user.reg'), 'HKEY_CURRENT_USER'))
-    items.update(scan_drive(os.path.join(args.prefix, 'drive_c')))
-    write_snapshot(args.out, items)
+    times = {}
+    items.update(scan_drive(os.path.join(args.prefix, 'drive_c'), times))
+    write_snapshot(args.out, items, times)
     return True
 
 
@@ -467,6 +566,20 @@ def main():
     s.add_argument('--title', default='same install')
     s.add_argument('--exceptions')
     s.set_defaults(func=check_same_install)
+
+    for name, func in (('same-registry', check_same_registry), ('same-files', check_same_files)):
+        s = sub.add_parser(name)
+        s.add_argument('before')
+        s.add_argument('after')
+        s.add_argument('--title', default=name)
+        s.add_argument('--exceptions')
+        s.set_defaults(func=func)
+
+    s = sub.add_parser('restored-lines')
+    s.add_argument('--removal', required=True, help="the removal pass's results pane")
+    s.add_argument('--restore', required=True, help="the restore's output (pane or console)")
+    s.add_argument('--title', default='restored lines')
+    s.set_defaults(func=check_restored_lines)
 
     s = sub.add_parser('present')
     s.add_argument('snapshot')

@@ -169,6 +169,91 @@ class UnchangedTest(unittest.TestCase):
             self.assertIn('changed value HKEY_CURRENT_USER\\A -> b', out)
 
 
+class SameTest(unittest.TestCase):
+    """The round trip of a restore: the state after it against the state before the removal."""
+    BEFORE = [
+        ('key', 'HKEY_LOCAL_MACHINE\\Software\\Brindlewick', ''),
+        ('value', 'HKEY_LOCAL_MACHINE\\Software\\Brindlewick -> Owner', '"B"'),
+        ('folder', 'C:\\Program Files\\The Quazium', ''),
+        ('file', 'C:\\Program Files\\The Quazium\\Quazapp.exe', '100 def'),
+    ]
+    EXE = ('file', 'C:\\Program Files\\The Quazium\\Quazapp.exe')
+    NOISE = ('value', 'HKEY_LOCAL_MACHINE\\System\\Noise -> t', '1')
+
+    def check(self, func, after, after_times=None):
+        with tempfile.TemporaryDirectory() as d:
+            ex = os.path.join(d, 'exceptions')
+            with open(ex, 'w') as f:
+                f.write('noise\tvalue HKEY_LOCAL_MACHINE\\System\\Noise -> *\tstamps\n'
+                        'tool\tfile C:\\users\\*\\Documents\\QZRemove.txt\tthe log\n')
+            before = os.path.join(d, 'before')
+            regsnap.write_snapshot(before, {(k, t): v for k, t, v in self.BEFORE + [self.NOISE]},
+                                   {self.EXE: 5})
+            path = os.path.join(d, 'after')
+            regsnap.write_snapshot(path, {(k, t): v for k, t, v in after},
+                                   {self.EXE: 5} if after_times is None else after_times)
+            return run_check(func, before=before, after=path, title='t', exceptions=ex)
+
+    def test_registry(self):
+        log = ('file', 'C:\\users\\u\\Documents\\QZRemove.txt', '1 x')
+        cases = [
+            ('the same, noise and files aside', self.BEFORE[:2] + [log], True),
+            ('a key missing', self.BEFORE[1:], False),
+            ('a value changed', [self.BEFORE[0], (self.BEFORE[1][0], self.BEFORE[1][1], '"C"')],
+             False),
+            ('a value appeared', self.BEFORE[:2] + [
+                ('value', 'HKEY_LOCAL_MACHINE\\Software\\Brindlewick -> New', '"n"')], False),
+        ]
+        for name, after, expected in cases:
+            with self.subTest(name):
+                ok, out = self.check(regsnap.check_same_registry, after)
+                self.assertEqual(ok, expected, out)
+
+    def test_files_with_their_times(self):
+        cases = [
+            ('the same', self.BEFORE, None, True),
+            ('a file missing', self.BEFORE[:3], None, False),
+            ('other bytes', self.BEFORE[:3] + [self.EXE + ('100 abc',)], None, False),
+            ('another modification time', self.BEFORE, {self.EXE: 6}, False),
+            ('a folder missing, the registry aside', self.BEFORE[:2] + [self.BEFORE[3]], None,
+             False),
+        ]
+        for name, after, times, expected in cases:
+            with self.subTest(name):
+                ok, out = self.check(regsnap.check_same_files, after, times)
+                self.assertEqual(ok, expected, out)
+
+
+class RestoredLinesTest(unittest.TestCase):
+    REMOVAL = ('Removed registry key HKEY_CLASSES_ROOT\\.qzp\r\n'
+               'Removed folder C:\\Program Files (x86)\\The Quazium\r\n'
+               'Backup of the removed items: C:\\users\\u\\Documents\\QZRemove Backup\\x\r\n')
+
+    def test_cases(self):
+        restored = ('Restored registry key HKEY_CLASSES_ROOT\\.qzp\n'
+                    'Restored folder C:\\Program Files (x86)\\The Quazium\n'
+                    'Restored file C:\\Program Files (x86)\\The Quazium\\Quazapp.exe\n'
+                    'Restore complete\n')
+        cases = [
+            ('every removed item restored', restored, True),
+            ('one missing', restored.split('\n', 1)[1], False),
+            ('one could not be restored',
+             restored + 'Unable to restore file C:\\Q\\a.txt (exists)\n', False),
+        ]
+        with tempfile.TemporaryDirectory() as d:
+            removal = os.path.join(d, 'removal')
+            with open(removal, 'w', newline='') as f:
+                f.write(self.REMOVAL)
+            for name, text, expected in cases:
+                with self.subTest(name):
+                    path = os.path.join(d, 'restore')
+                    with open(path, 'w', newline='') as f:
+                        f.write(text)
+                    ok, out = run_check(regsnap.check_restored_lines, removal=removal,
+                                        restore=path, title='t')
+                    self.assertEqual(ok, expected, out)
+
+
 class NothingFoundTest(unittest.TestCase):
     def test_cases(self):
         sep = '-' * 50

@@ -23,6 +23,9 @@ The report lines are read as tests/native/report_line.h reads them:
   "Found registry key|value <path>"            found (the deep scan)
   "Unable to remove|open <kind> <path> (<d>)"  failed, or scheduled when <d> ends with
                                                "removed at the next restart"
+  "Restored <kind> <path>"                     restored (a restore)
+  "Unable to restore <kind> <path> (<d>)"      failed (a restore)
+  "Unable to restore from <folder> (<d>)"      failed, kind "backup" (a restore)
 """
 import argparse
 import json
@@ -30,7 +33,8 @@ import re
 import sys
 
 KINDS = ('registry key', 'registry value', 'file', 'folder')
-OUTCOMES = ('removed', 'found', 'failed', 'scheduled')
+OUTCOMES = ('removed', 'found', 'failed', 'scheduled', 'restored')
+RESTORE_UNREADABLE = 'Unable to restore from '  # a restore's backup folder that cannot be read
 FIELDS = ['tool', 'toolVersion', 'startTime', 'endTime', 'computerName', 'userName', 'choices',
           'entries', 'failureCount', 'backupFolder', 'exitCode']
 ENTRY_FIELDS = ['kind', 'path', 'outcome', 'detail', 'stage']
@@ -49,7 +53,12 @@ def split_kind(item):
 
 def parse_line(line):
     """(kind, path, outcome, detail) of a report line, or None for any other line."""
-    for prefix in ('Unable to remove ', 'Unable to open '):
+    if line.startswith(RESTORE_UNREADABLE):
+        cut = line.rfind(' (')
+        if not line.endswith(')') or cut < len(RESTORE_UNREADABLE):
+            return None
+        return ('backup', line[len(RESTORE_UNREADABLE):cut], 'failed', line[cut + 2:-1])
+    for prefix in ('Unable to remove ', 'Unable to open ', 'Unable to restore '):
         if not line.startswith(prefix):
             continue
         cut = line.rfind(' (')
@@ -59,6 +68,9 @@ def parse_line(line):
         outcome = 'scheduled' if detail.endswith('removed at the next restart') else 'failed'
         split = split_kind(line[len(prefix):cut])
         return (split[0], split[1], outcome, detail) if split else None
+    if line.startswith('Restored '):
+        split = split_kind(line[len('Restored '):])
+        return (split[0], split[1], 'restored', '') if split else None
     if line.startswith('Removed '):
         split = split_kind(line[len('Removed '):])
         return (split[0], split[1], 'removed', '') if split else None
@@ -156,9 +168,10 @@ def check_document(doc, args, c):
         if not c.expect(list(entry.keys()) == ENTRY_FIELDS, 'entry %d fields %s' %
                         (i, list(entry.keys()))):
             continue
-        c.expect(entry['kind'] in KINDS, 'entry %d kind %r' % (i, entry['kind']))
+        c.expect(entry['kind'] in KINDS or (args.mode == 'restore' and entry['kind'] == 'backup'),
+                 'entry %d kind %r' % (i, entry['kind']))
         c.expect(entry['outcome'] in OUTCOMES, 'entry %d outcome %r' % (i, entry['outcome']))
-        c.expect((entry['detail'] == '') == (entry['outcome'] in ('removed', 'found')),
+        c.expect((entry['detail'] == '') == (entry['outcome'] in ('removed', 'found', 'restored')),
                  'entry %d: outcome %r with detail %r' % (i, entry['outcome'], entry['detail']))
         stage = entry['stage']
         c.expect(isinstance(stage, int) and last_stage <= stage <= 9,

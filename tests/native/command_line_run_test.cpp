@@ -20,6 +20,7 @@
 #include "app/results_log.h"
 #include "app/run_folders.h"
 #include "engine/pass_state.h"
+#include "engine/reg_file.h"
 #include "engine/removal.h"
 #include "platform/memory_platform.h"
 #include "tests/native/report_line.h"
@@ -544,20 +545,139 @@ TEST_F(CommandLineRunTest, ARefusedCommandLineIsToldWhereTheCommandLineWantsIt) 
   }
 }
 
-TEST_F(CommandLineRunTest, RestoreIsNotAvailableYet) {
-  const int exitCode = Run({"/restore", "D:\\Backup 1", "/quiet", "/report", kReport});
+// A backup for the restore runs:
+//   registry.reg   [HKEY_CURRENT_USER\Software\QZ] "Name"="x"
+//   files\C\Q\     a.txt ("a"), b.txt ("b")
+// and, with conflict, C:\Q\b.txt there again with other bytes.
+const char kBackupFolder[] = "C:\\Backups\\Run 1";
 
-  EXPECT_EQ(exitCode, kExitFailure);
-  const char line[] =
-      "Unable to restore from D:\\Backup 1 (restoring is not available in this version)";
-  EXPECT_EQ(system.console.text, std::string(line) + "\n");
-  EXPECT_EQ(Contents(kDocumentsLog), RunLog({kStart, line}));
-  const Json report = Report();
-  EXPECT_EQ(report["choices"]["mode"], "restore");
-  EXPECT_EQ(report["choices"]["restoreFrom"], "D:\\Backup 1");
-  EXPECT_TRUE(report["entries"].empty());
-  EXPECT_EQ(report["exitCode"], kExitFailure);
-  EXPECT_TRUE(stagesRun.empty());
+void AddRestoreBackup(CMemoryPlatform& p, bool conflict) {
+  const std::string folder = kBackupFolder;
+  CRegFileKey key;
+  key.keyText = "HKEY_CURRENT_USER\\Software\\QZ";
+  key.values.resize(1);
+  key.values[0].name = "Name";
+  key.values[0].type = kRegSz;
+  key.values[0].data = std::string("x\0", 2);
+  p.AddFile(folder + "\\registry.reg", WriteRegFile({key}));
+  p.AddFile(folder + "\\items.txt",
+            "registry key\tHKEY_CURRENT_USER\\Software\\QZ\tregistry.reg\r\n"
+            "file\tC:\\Q\\a.txt\tfiles\\C\\Q\\a.txt\r\n"
+            "file\tC:\\Q\\b.txt\tfiles\\C\\Q\\b.txt\r\n");
+  p.AddFile(folder + "\\files\\C\\Q\\a.txt", "a");
+  p.AddFile(folder + "\\files\\C\\Q\\b.txt", "b");
+  if (conflict) p.AddFile("C:\\Q\\b.txt", "a newer b");
+}
+
+// A restore from the command line, without and with a window: the lines in the log (after the
+// start line and the one naming the backup) and on the console or in the pane, the summary, the
+// report's entries (which say what the log says), and the exit code.
+TEST_F(CommandLineRunTest, ARestoreRun) {
+  const std::string restoredKey = "Restored registry key HKEY_CURRENT_USER\\Software\\QZ";
+  const std::string restoredA = "Restored file C:\\Q\\a.txt";
+  struct Case {
+    const char* name;
+    Args arguments;
+    bool backup;
+    bool conflict;
+    std::vector<std::string> lines;
+    std::string summary;
+    std::vector<std::string> entries;
+    int exitCode;
+  } cases[] = {
+      {"quiet, everything restored",
+       {"/restore", kBackupFolder, "/quiet", "/report", kReport},
+       true,
+       false,
+       {restoredKey, restoredA, "Restored file C:\\Q\\b.txt"},
+       "Restore complete",
+       {"registry key|HKEY_CURRENT_USER\\Software\\QZ|restored||0",
+        "file|C:\\Q\\a.txt|restored||0", "file|C:\\Q\\b.txt|restored||0"},
+       kExitSuccess},
+      {"with a window, a file there again",
+       {"/restore", kBackupFolder, "/report", kReport},
+       true,
+       true,
+       {restoredKey, restoredA, "Unable to restore file C:\\Q\\b.txt (exists)"},
+       "Restore complete\n1 items could not be restored",
+       {"registry key|HKEY_CURRENT_USER\\Software\\QZ|restored||0",
+        "file|C:\\Q\\a.txt|restored||0", "file|C:\\Q\\b.txt|failed|exists|0"},
+       kExitFailure},
+      {"quiet, no backup there",
+       {"/restore", "C:\\Nothing", "/quiet", "/report", kReport},
+       false,
+       false,
+       {"Unable to restore from C:\\Nothing (no such folder)"},
+       "Restore complete\n1 items could not be restored",
+       {"backup|C:\\Nothing|failed|no such folder|0"},
+       kExitFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMemoryPlatform fresh;
+    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
+    fresh.AddFolder("C:\\Docs");
+    if (c.backup) AddRestoreBackup(fresh, c.conflict);
+    g_platform = &fresh;
+    CTestRunSystem runSystem;
+    runSystem.window.Close();  // after the summary
+
+    const int exitCode = RunTool(c.arguments, runSystem, kVersion, kStages);
+
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_TRUE(g_script.stagesRun.empty());
+    std::vector<std::string> logLines = {kStart, "Restore from " + c.arguments[1], ""};
+    logLines.insert(logLines.end(), c.lines.begin(), c.lines.end());
+    logLines.push_back(c.summary);
+    EXPECT_EQ(fresh.FileContents(kDocumentsLog), RunLog(logLines));
+    std::string shown;
+    for (const std::string& line : c.lines) shown += line + "\n";
+    const bool quiet = c.arguments.size() > 2 && c.arguments[2] == "/quiet";
+    EXPECT_EQ(runSystem.searchWindowUsed, !quiet);
+    if (quiet) {
+      EXPECT_EQ(runSystem.console.text, shown + c.summary + "\n");
+    } else {
+      CScriptedWindow& window = runSystem.window;
+      EXPECT_EQ(window.messages, std::vector<std::string>{c.summary});
+      EXPECT_EQ(window.calls,
+                (std::vector<std::string>{"CreateSearchWindow", "SetAppIcon",
+                                          "InsertAboutMenuItem", "StartCommandLineRestore",
+                                          "Message " + c.summary, "EndCommandLinePass",
+                                          "AwaitClose"}));
+      EXPECT_EQ(window.title, std::string("The Quazium Removal Tool") + kVersion);
+      EXPECT_EQ(window.options.reallyRemove, -1);  // nothing chosen
+      EXPECT_FALSE(window.startEnabled);
+      EXPECT_FALSE(window.optionButtonsEnabled);
+      std::string pane = shown;
+      for (std::size_t at = pane.find('\n'); at != std::string::npos; at = pane.find('\n', at + 2))
+        pane.replace(at, 1, "\r\n");
+      EXPECT_EQ(window.pane, pane);
+    }
+    const Json report = Json::parse(fresh.FileContents(kReport));
+    EXPECT_EQ(report["choices"]["mode"], "restore");
+    EXPECT_EQ(report["choices"]["restoreFrom"], c.arguments[1]);
+    EXPECT_EQ(ReportEntryTexts(report, true), c.entries);
+    EXPECT_EQ(ReportEntryTexts(report, false),
+              EntryTexts(LogEntries(fresh.FileContents(kDocumentsLog))));
+    EXPECT_EQ(report["failureCount"], c.exitCode == kExitSuccess ? 0 : 1);
+    EXPECT_EQ(report["exitCode"], c.exitCode);
+    EXPECT_TRUE(report["backupFolder"].is_null());
+    g_platform = &platform;
+  }
+}
+
+// The window closed while the restore runs: it ends as cancelled, and its log and report say so.
+TEST_F(CommandLineRunTest, ClosingTheWindowDuringTheRestoreCancelsIt) {
+  AddRestoreBackup(platform, false);
+  system.window.Post({CScriptedWindow::Action::kClose, {}, false, std::nullopt});
+  const int exitCode = Run({"/restore", kBackupFolder, "/report", kReport});
+
+  EXPECT_EQ(exitCode, kExitUserCancelled);
+  EXPECT_EQ(Contents(kDocumentsLog),
+            RunLog({kStart, std::string("Restore from ") + kBackupFolder, "",
+                    "The window was closed before the restore was complete."}));
+  EXPECT_EQ(Report()["exitCode"], kExitUserCancelled);
+  EXPECT_FALSE(platform.PathExists("C:\\Q\\a.txt"));
 }
 
 // Where the log goes: /log's folder, made with its parents; by default the documents folder, and

@@ -9,6 +9,9 @@
 //   "Unable to remove <kind> <path> (<detail>)"    failed, or scheduled when the detail ends with
 //                                                  "removed at the next restart"
 //   "Unable to open <kind> <path> (<detail>)"      failed (a search)
+//   "Restored <kind> <path>"                       restored (a restore)
+//   "Unable to restore <kind> <path> (<detail>)"   failed (a restore)
+//   "Unable to restore from <folder> (<detail>)"   failed, kind "backup" (a restore)
 // where <kind> is "registry key", "registry value", "file" or "folder". A detail never holds a
 // parenthesis, a path may ("C:\Program Files (x86)"): the detail is the last " (" to the end.
 #pragma once
@@ -42,7 +45,17 @@ inline bool SplitKindAndPath(const std::string& item, CReportEntry* entry) {
 // deep scan's enumeration errors, the log's start and summary lines).
 inline bool ParseReportLine(const std::string& line, CReportEntry* entry) {
   entry->detail.clear();
-  for (const char* prefix : {"Unable to remove ", "Unable to open "}) {
+  const std::string unreadable = "Unable to restore from ";
+  if (StartsWith(line, unreadable) && EndsWith(line, ")")) {
+    const std::size_t open = line.rfind(" (");
+    if (open == std::string::npos || open < unreadable.size()) return false;
+    entry->kind = "backup";
+    entry->path = line.substr(unreadable.size(), open - unreadable.size());
+    entry->detail = line.substr(open + 2, line.size() - open - 3);
+    entry->outcome = "failed";
+    return true;
+  }
+  for (const char* prefix : {"Unable to remove ", "Unable to open ", "Unable to restore "}) {
     if (!StartsWith(line, prefix)) continue;
     const std::size_t open = line.rfind(" (");
     if (!EndsWith(line, ")") || open == std::string::npos || open < std::string(prefix).size()) {
@@ -57,6 +70,10 @@ inline bool ParseReportLine(const std::string& line, CReportEntry* entry) {
   if (StartsWith(line, "Removed ")) {
     entry->outcome = "removed";
     return SplitKindAndPath(line.substr(8), entry);
+  }
+  if (StartsWith(line, "Restored ")) {
+    entry->outcome = "restored";
+    return SplitKindAndPath(line.substr(9), entry);
   }
   if (StartsWith(line, "Found registry ")) {
     entry->outcome = "found";

@@ -194,6 +194,13 @@ class CScriptedWindow : public IPassWindow {
     startCaption = "Pause";
     calls.push_back("StartCommandLinePass");
   }
+  void StartCommandLineRestore() override {
+    options = RemovalOptions();
+    optionButtonsEnabled = false;
+    startEnabled = false;
+    paused = false;
+    calls.push_back("StartCommandLineRestore");
+  }
   void EndCommandLinePass() override {
     startEnabled = false;
     optionButtonsEnabled = false;

@@ -1,0 +1,214 @@
+// The file half of a restore: the folders the pass removed made again, parents first, then each
+// file copied back from the backup's files\ folder; nothing is overwritten, and nothing is written
+// through a link.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/backup.h"
+#include "engine/pass_state.h"
+#include "engine/restore.h"
+#include "engine/restore_parts.h"
+#include "engine/status_detail.h"
+#include "platform/ansi_text.h"
+#include "platform/handles.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char kFileKind[] = "file";
+const char kFolderKind[] = "folder";
+constexpr long kErrorFileExists = 80;
+
+// The folder that holds path ("C:\A\b" gives "C:\A"), or the empty text.
+std::string ParentOf(const std::string& path) {
+  const std::size_t cut = FindLastCharAnsi(path, '\\');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// The number of backslashes in path (never a trail byte of a double-byte character).
+std::size_t Depth(const std::string& path) {
+  std::size_t depth = 0;
+  for (std::size_t at = FindAnsi(path, "\\"); at != std::string::npos;
+       at = FindAnsi(path, "\\", at + 1)) {
+    ++depth;
+  }
+  return depth;
+}
+
+bool Attributes(const std::string& path, std::uint32_t* attributes) {
+  return g_platform->GetFileAttributesA(path, attributes);
+}
+
+// A drive's root ("C:") or a share's ("\\server\share", or "\\server" above it): never made.
+bool IsRoot(const std::string& folder) {
+  if (folder.size() <= 2) return true;
+  if (folder.compare(0, 2, "\\\\") != 0) return false;
+  const std::size_t cut = FindAnsi(folder, "\\", 2);
+  return cut == std::string::npos || FindAnsi(folder, "\\", cut + 1) == std::string::npos;
+}
+
+// Makes path and every missing folder above it, the highest first; 0 or the errno of the _mkdir
+// that failed.
+int MakeFolders(const std::string& path) {
+  std::vector<std::string> missing;
+  std::uint32_t attributes = 0;
+  for (std::string folder = path; !IsRoot(folder) && !Attributes(folder, &attributes);
+       folder = ParentOf(folder)) {
+    missing.push_back(folder);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    const int error = g_platform->CrtMkdir(*it);
+    if (error != 0 && error != kEexist) return error;
+  }
+  return 0;
+}
+
+// True when the two files hold the same bytes; false when they differ or one cannot be read.
+bool SameBytes(const std::string& a, const std::string& b) {
+  StatInfo statA;
+  StatInfo statB;
+  if (g_platform->CrtStat(a, &statA) != 0 || g_platform->CrtStat(b, &statB) != 0 ||
+      statA.isFolder || statB.isFolder || statA.size != statB.size) {
+    return false;
+  }
+  CFileStream streamA;
+  CFileStream streamB;
+  if (g_platform->CrtFopen(a, "rb", streamA.Put()) != 0 ||
+      g_platform->CrtFopen(b, "rb", streamB.Put()) != 0) {
+    return false;
+  }
+  std::vector<char> blockA(65536);
+  std::vector<char> blockB(65536);
+  std::uint64_t compared = 0;
+  for (;;) {
+    const std::size_t readA = g_platform->CrtFread(blockA.data(), blockA.size(), streamA.Get());
+    const std::size_t readB = g_platform->CrtFread(blockB.data(), blockB.size(), streamB.Get());
+    if (readA != readB || !std::equal(blockA.begin(), blockA.begin() + readA, blockB.begin()))
+      return false;
+    compared += readA;
+    if (readA < blockA.size()) return compared == statA.size;
+  }
+}
+
+// The folders the pass removed, as this restore left them: by their case-blind path, the empty
+// text for a folder that is there now (made again or found), else why it is not restored.
+class CRecordedFolders {
+ public:
+  void Record(const std::string& path, const std::string& reason) {
+    reasons_[FoldCaseAnsi(path)] = reason;
+  }
+  // Why nothing may be restored at path: a removed folder above it that is not there again (a
+  // link or a file may stand at its place, and the restore writes through neither). Empty when
+  // path may be written.
+  std::string Blocked(const std::string& path) const {
+    for (std::string folder = ParentOf(path); !folder.empty(); folder = ParentOf(folder)) {
+      const auto it = reasons_.find(FoldCaseAnsi(folder));
+      if (it != reasons_.end() && !it->second.empty())
+        return "its folder " + folder + " was not restored";
+    }
+    return std::string();
+  }
+
+ private:
+  std::map<std::string, std::string> reasons_;
+};
+
+// Why the item's line cannot be trusted: its backup's counterpart below files\ must stand for the
+// item's own path, so a damaged or edited items.txt cannot send a file elsewhere. Empty when it
+// can.
+std::string CounterpartProblem(const CBackupItem& item) {
+  const std::string original = PathOfBackupCounterpart(item.where);
+  if (!original.empty() && EqualNoCaseAnsi(original, item.path)) return std::string();
+  return "items.txt gives it the backup " + item.where + ", which stands for another path";
+}
+
+// Why the folder is not there now, or the empty text when it is (*made: made by this restore).
+std::string RestoreFolder(const CBackupItem& item, const CRecordedFolders& recorded, bool* made) {
+  std::string reason = CounterpartProblem(item);
+  if (reason.empty()) reason = recorded.Blocked(item.path);
+  if (!reason.empty()) return reason;
+  std::uint32_t attributes = 0;
+  if (Attributes(item.path, &attributes)) {
+    if (attributes & kAttrReparsePoint) return "a link stands at its place";
+    if ((attributes & kAttrSubdir) == 0) return "a file stands at its place";
+    return std::string();
+  }
+  if (const int error = MakeFolders(item.path)) return ErrnoDetail(error);
+  *made = true;
+  return std::string();
+}
+
+// Why the file is not restored; the empty text when it is restored now (restored says so) or was
+// before (its place holds the backup's bytes).
+std::string RestoreFile(const std::string& backupFolder, const CBackupItem& item,
+                        const CRecordedFolders& recorded, bool* restored) {
+  std::string reason = CounterpartProblem(item);
+  if (reason.empty()) reason = recorded.Blocked(item.path);
+  if (!reason.empty()) return reason;
+  const std::string backup = backupFolder + "\\" + item.where;
+  std::uint32_t attributes = 0;
+  if (!Attributes(backup, &attributes) || (attributes & kAttrSubdir) != 0)
+    return item.atNextRestart ? kRestoreAtNextRestart : "its backup " + backup + " is missing";
+  if (Attributes(item.path, &attributes)) {
+    const bool restoredBefore = (attributes & kAttrSubdir) == 0 && SameBytes(backup, item.path);
+    return restoredBefore ? std::string() : kRestoreExists;
+  }
+  if (const int error = MakeFolders(ParentOf(item.path)))
+    return "cannot make its folder: " + ErrnoDetail(error);
+  const long status = g_platform->CopyFileA(backup, item.path, true);
+  if (status == kErrorFileExists) return kRestoreExists;  // made meanwhile by someone else
+  if (status != kErrorSuccess) return StatusDetail("CopyFile", status);
+  *restored = true;
+  return std::string();
+}
+
+}  // namespace
+
+void RestoreFileItems(const std::string& backupFolder,
+                      const std::vector<const CBackupItem*>& items) {
+  std::vector<const CBackupItem*> folders;
+  std::vector<const CBackupItem*> files;
+  std::vector<const CBackupItem*> links;
+  for (const CBackupItem* item : items) {
+    switch (item->kind) {
+      case CBackupItem::Kind::kFolder: folders.push_back(item); break;
+      case CBackupItem::Kind::kLink: links.push_back(item); break;
+      default: files.push_back(item); break;
+    }
+  }
+  // items.txt lists a folder after what was in it (the order of removal): by depth, each level
+  // in the order of its lines, parents come first.
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const CBackupItem* a, const CBackupItem* b) {
+                     return Depth(a->path) < Depth(b->path);
+                   });
+
+  CRecordedFolders recorded;
+  for (const CBackupItem* folder : folders) {
+    YieldToUi();
+    bool made = false;
+    const std::string reason = RestoreFolder(*folder, recorded, &made);
+    recorded.Record(folder->path, reason);
+    if (!reason.empty()) {
+      ReportNotRestored(kFolderKind, folder->path, reason);
+    } else if (made) {
+      ReportRestored(kFolderKind, folder->path);
+    }
+  }
+  // Its target is not recorded, so a link cannot be made again.
+  for (const CBackupItem* link : links)
+    ReportNotRestored(kFolderKind, link->path, kRestoreLinkRecorded);
+  for (const CBackupItem* file : files) {
+    YieldToUi();
+    bool restored = false;
+    const std::string reason = RestoreFile(backupFolder, *file, recorded, &restored);
+    if (!reason.empty()) {
+      ReportNotRestored(kFileKind, file->path, reason);
+    } else if (restored) {
+      ReportRestored(kFileKind, file->path);
+    }
+  }
+}

@@ -1,0 +1,46 @@
+// The parts of a restore (engine/restore.h): the backup's items as items.txt lists them, the
+// restore's report lines, and its registry and file halves. Used by engine/restore*.cpp only.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One line of items.txt: "<kind><TAB><path><TAB><where>", where is "registry.reg", the backup's
+// counterpart "files\C\..." (with " (at the next restart)" when the file moves there at the next
+// restart), or "(recorded only)" for a link.
+struct CBackupItem {
+  enum class Kind { kRegistryKey, kRegistryValue, kFile, kFolder, kLink };
+  Kind kind = Kind::kFile;
+  std::string path;  // the key text; the key text, a backslash and the value name; the path
+  std::string where;  // the third field, without " (at the next restart)"
+  bool atNextRestart = false;
+  std::size_t line = 0;  // where in items.txt the item begins (1 is the first line)
+};
+
+// The items of items.txt (ANSI text, each line ending in CR LF). The kind word is the text before
+// the first TAB and where the text after the last one, so a registry name holding a TAB stays
+// whole; a line that does not begin with a kind word and a TAB goes on the line before it (a
+// registry name that holds a line break), joined with the CR LF that ended that line, so the name
+// comes back exactly. Lines before the first item, and items with fewer than two TABs, are not
+// items: *badLines receives their numbers.
+std::vector<CBackupItem> ParseBackupItems(const std::string& text,
+                                          std::vector<std::size_t>* badLines);
+
+// A whole file's bytes ("rb"); 0, or the C runtime's errno.
+int ReadWholeFile(const std::string& path, std::string* bytes);
+
+// "Restored <kind> <path>", outcome kRestored.
+void ReportRestored(const std::string& kind, const std::string& path);
+// "Unable to restore <kind> <path> (<reason>)", outcome kFailed, counted in g_pass.failedCount.
+void ReportNotRestored(const std::string& kind, const std::string& path,
+                       const std::string& reason);
+
+// The items of kinds kRegistryKey and kRegistryValue, in items.txt order, from
+// backupFolder\registry.reg.
+void RestoreRegistryItems(const std::string& backupFolder,
+                          const std::vector<const CBackupItem*>& items);
+
+// The items of kinds kFolder, kFile and kLink, in items.txt order, from backupFolder\files.
+void RestoreFileItems(const std::string& backupFolder,
+                      const std::vector<const CBackupItem*>& items);

@@ -1,0 +1,656 @@
+// The restore of a backup: registry keys and values made back from registry.reg, folders and
+// files copied back from files\, nothing overwritten, nothing restored twice, and a damaged backup
+// reported item by item; and the round trip through the removal engine's own backups.
+#include "engine/restore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/backup.h"
+#include "engine/reg_file.h"
+#include "engine/removal.h"
+#include "platform/handles.h"
+#include "tests/native/recording_ui.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kBackup = "C:\\Docs\\QZRemove Backup\\2007-03-06 14.05.09";
+const std::string kProduct = "HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium";
+const std::string kSettings = "HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium\\Settings";
+const std::string kApp = "C:\\Program Files\\The Quazium";
+constexpr std::uint64_t kModified = 133000000000000000ull;  // a FILETIME in 2022
+
+CRegFileValue Value(const std::string& name, std::uint32_t type, const std::string& data) {
+  CRegFileValue value;
+  value.name = name;
+  value.type = type;
+  value.data = data;
+  return value;
+}
+
+CRegFileValue Text(const std::string& name, const std::string& text) {
+  return Value(name, kRegSz, text + std::string(1, '\0'));
+}
+
+// The UTF-16LE bytes of a text, as a registry file holds them.
+std::string Utf16Bytes(const std::u16string& text) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+// A backup in the layout of engine/backup.h, built item by item: registry.reg from WriteRegFile,
+// items.txt line by line, and the files below files\ on the platform.
+struct CBackupBuilder {
+  explicit CBackupBuilder(CMemoryPlatform& p) : platform(p) {}
+
+  void Key(const std::string& keyText, const std::vector<CRegFileValue>& values = {}) {
+    CRegFileKey section;
+    section.keyText = keyText;
+    section.values = values;
+    sections.push_back(section);
+    Line("registry key\t" + keyText + "\tregistry.reg");
+  }
+  void KeyValue(const std::string& keyText, const CRegFileValue& value) {
+    CRegFileKey section;
+    section.keyText = keyText;
+    section.values = {value};
+    sections.push_back(section);
+    Line("registry value\t" + keyText + "\\" + value.name + "\tregistry.reg");
+  }
+  // A removed file and its backup (none when backupMade is false), as the pass moved it.
+  void File(const std::string& path, const std::string& contents, bool atNextRestart = false,
+            bool backupMade = true) {
+    const std::string relative = BackupRelativePath(path);
+    if (backupMade) {
+      platform.AddFile(kBackup + "\\" + relative, contents);
+      platform.SetModifiedTime(kBackup + "\\" + relative, kModified);
+    }
+    Line("file\t" + path + "\t" + relative + (atNextRestart ? " (at the next restart)" : ""));
+  }
+  void Folder(const std::string& path) {
+    platform.AddFolder(kBackup + "\\" + BackupRelativePath(path));
+    Line("folder\t" + path + "\t" + BackupRelativePath(path));
+  }
+  void Line(const std::string& line) { items += line + "\r\n"; }
+  void Write() const {
+    platform.AddFile(kBackup + "\\registry.reg",
+                     registry.empty() ? WriteRegFile(sections) : registry);
+    platform.AddFile(kBackup + "\\items.txt", items);
+  }
+
+  CMemoryPlatform& platform;
+  std::vector<CRegFileKey> sections;
+  std::string items;
+  std::string registry;  // registry.reg's bytes when a case gives them itself
+};
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+  }
+  return hex;
+}
+
+// Every key below key (named text) with its values, "text" and "text -> name = type:hex", each
+// subkey opened below its parent (deep trees pass the 260-character limit of a path).
+void DumpKey(RegKey key, const std::string& text, Lines* out) {
+  out->push_back(text);
+  std::uint32_t subkeys = 0;
+  std::uint32_t values = 0;
+  if (g_platform->RegQueryInfoKeyA(key, &subkeys, nullptr, &values, nullptr, nullptr) != 0) return;
+  std::vector<char> name(1024);
+  std::vector<std::uint8_t> data(4096);
+  for (std::uint32_t i = 0; i < values; ++i) {
+    std::uint32_t nameLength = static_cast<std::uint32_t>(name.size());
+    std::uint32_t size = static_cast<std::uint32_t>(data.size());
+    std::uint32_t type = 0;
+    if (g_platform->RegEnumValueA(key, i, name.data(), &nameLength, &type, data.data(), &size) != 0)
+      continue;
+    out->push_back(text + " -> " + std::string(name.data(), nameLength) + " = " +
+                   std::to_string(type) + ":" +
+                   Hex(std::string(reinterpret_cast<const char*>(data.data()), size)));
+  }
+  for (std::uint32_t i = 0; i < subkeys; ++i) {
+    std::uint32_t nameLength = static_cast<std::uint32_t>(name.size());
+    if (g_platform->RegEnumKeyExA(key, i, name.data(), &nameLength) != 0) continue;
+    const std::string subkeyName(name.data(), nameLength);
+    CRegKey subkey;
+    if (g_platform->RegOpenKeyExA(key, subkeyName, 0, kKeyRead, subkey.Put()) != 0) continue;
+    DumpKey(subkey.Get(), text + "\\" + subkeyName, out);
+  }
+}
+
+// The whole registry and file tree: names, values with type and data, files with contents,
+// read-only attribute and modification time; sorted, since the order of values is creation order
+// (as on Windows) and no part of what a restore should give back.
+Lines State(const CMemoryPlatform& platform) {
+  Lines state;
+  DumpKey(kHkeyLocalMachine, "HKEY_LOCAL_MACHINE", &state);
+  DumpKey(kHkeyCurrentUser, "HKEY_CURRENT_USER", &state);
+  for (const std::string& path : platform.ListTree("C:")) {
+    if (path.back() == '\\') {
+      state.push_back(path);
+    } else {
+      state.push_back(path + " = " + platform.FileContents(path) +
+                      (platform.IsReadOnly(path) ? " read-only" : "") + " modified " +
+                      std::to_string(platform.ModifiedTime(path)));
+    }
+  }
+  std::sort(state.begin(), state.end());
+  return state;
+}
+
+// Where a value's type and data show in State.
+std::string ValueLine(const std::string& keyText, const CRegFileValue& value) {
+  return keyText + " -> " + value.name + " = " + std::to_string(value.type) + ":" +
+         Hex(value.data);
+}
+
+bool Has(const Lines& lines, const std::string& line) {
+  for (const std::string& candidate : lines) {
+    if (candidate == line) return true;
+  }
+  return false;
+}
+
+Lines FailureLines(const Lines& lines) {
+  Lines failures;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 18, "Unable to restore ") == 0) failures.push_back(line);
+  }
+  return failures;
+}
+
+struct RestoreCase {
+  const char* name;
+  // Builds the state before the restore and the backup.
+  std::function<void(CMemoryPlatform&, CBackupBuilder&)> arrange;
+  Lines lines;  // of the first restore
+  // Checks the state after it (the lines aside).
+  std::function<void(const CMemoryPlatform&, const Lines& state)> check;
+};
+
+// Each case restores its backup twice. The first restore gives the case's lines, one reported
+// item per line, a failure counted for each "Unable to restore" line, and no key or file left
+// open. The second restores nothing: its lines are the first one's failures, and it changes
+// nothing.
+void RunRestoreCases(const std::vector<RestoreCase>& cases) {
+  for (const RestoreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPassFixture fixture;
+    fixture.platform.AddFolder("C:\\Docs");
+    fixture.platform.AddKey(kHkeyLocalMachine, "Software");
+    fixture.platform.AddKey(kHkeyCurrentUser, "Software");
+    CBackupBuilder backup(fixture.platform);
+    c.arrange(fixture.platform, backup);
+    backup.Write();
+
+    RestoreBackup(kBackup);
+    EXPECT_EQ(fixture.ui.lines, c.lines);
+    EXPECT_EQ(fixture.ui.items.size(), c.lines.size());
+    EXPECT_EQ(g_pass.failedCount, static_cast<int>(FailureLines(c.lines).size()));
+    EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+    const Lines state = State(fixture.platform);
+    if (c.check) c.check(fixture.platform, state);
+
+    fixture.ui.lines.clear();
+    g_pass = CPassState{};
+    RestoreBackup(kBackup);
+    EXPECT_EQ(fixture.ui.lines, FailureLines(c.lines)) << "the second restore";
+    EXPECT_EQ(State(fixture.platform), state) << "the second restore changed something";
+  }
+}
+
+// Registry sections: missing keys and values made back with their types and data, in file order
+// (parents first), under HKEY_CLASSES_ROOT too; what is there already stays as it is.
+TEST(EngineRestore, RegistryKeysAndValues) {
+  const std::vector<CRegFileValue> productValues = {
+      Text("", "The Quazium"),
+      Value("Count", kRegDword, std::string("\x05\0\0\0", 4)),
+      Value("Blob", kRegBinary, std::string("\x00\xff\x10", 3)),
+      Value("Home", kRegExpandSz, std::string("%ProgramFiles%\\Q\0", 17)),
+      Value("Paths", kRegMultiSz, std::string("C:\\A\0D:\\B\0\0", 11)),
+      Value("Raw", kRegSz, "no terminator"),
+  };
+  const CRegFileValue recent = Text("Recent", "C:\\Docs\\Plan.qzp");
+  const std::string classes = "HKEY_CLASSES_ROOT\\.qzp";
+  std::vector<RestoreCase> cases = {
+      {"a missing tree and a value of a key that stays",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         p.SetString(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium\\Settings", "Other",
+                     "x");
+         b.Key("HKEY_LOCAL_MACHINE\\Software\\Brindlewick", {Text("Owner", "Brindlewick")});
+         b.Key(kProduct, productValues);
+         b.Key(kProduct + "\\Profiles");  // no values: made all the same
+         b.KeyValue(kSettings, recent);
+       },
+       {"Restored registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick",
+        "Restored registry key " + kProduct, "Restored registry key " + kProduct + "\\Profiles",
+        "Restored registry value " + kSettings + "\\Recent"},
+       [&](const CMemoryPlatform& p, const Lines& state) {
+         for (const CRegFileValue& value : productValues)
+           EXPECT_TRUE(Has(state, ValueLine(kProduct, value))) << value.name;
+         EXPECT_TRUE(Has(state, ValueLine(kSettings, recent)));
+         EXPECT_TRUE(Has(state, ValueLine(kSettings, Text("Other", "x"))));
+         EXPECT_TRUE(
+             p.KeyExists(kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium\\Profiles"));
+       }},
+      {"a key under HKEY_CLASSES_ROOT is made there",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Key(classes, {Text("", "Quazapp.Document")});
+         b.Key(classes + "\\ShellNew", {Text("FileName", "Default.qzt")});
+       },
+       {"Restored registry key " + classes, "Restored registry key " + classes + "\\ShellNew"},
+       [&](const CMemoryPlatform& p, const Lines& state) {
+         EXPECT_TRUE(p.KeyExists(kHkeyLocalMachine, "Software\\Classes\\.qzp\\ShellNew"));
+         EXPECT_TRUE(Has(state, ValueLine("HKEY_LOCAL_MACHINE\\Software\\Classes\\.qzp",
+                                          Text("", "Quazapp.Document"))));
+       }},
+      {"values that are there: the same stay silent, others stay and are reported",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         const std::string path = "Software\\Brindlewick\\The Quazium";
+         p.SetString(kHkeyLocalMachine, path, "Version", "6.0");       // other data
+         p.SetDword(kHkeyLocalMachine, path, "Count", 5);              // the same
+         p.SetDword(kHkeyLocalMachine, path, "Language", 1031);        // another type
+         p.SetString(kHkeyCurrentUser, path + "\\Settings", "Recent", "elsewhere");
+         // A text that the system stored with a terminator the backup's data lacks is the same
+         // text; bytes that are no text are compared exactly.
+         p.SetString(kHkeyLocalMachine, path, "Raw", "no terminator");
+         p.SetBinary(kHkeyLocalMachine, path, "Blob", std::string("ab\0", 3));
+         b.Key(kProduct,
+               {Text("Version", "5.0"), Value("Count", kRegDword, std::string("\x05\0\0\0", 4)),
+                Text("Language", "1031"), Text("Path", "C:\\Q"),
+                Value("Raw", kRegSz, "no terminator"), Value("Blob", kRegBinary, "ab")});
+         b.Key(kProduct + "\\Same", {});
+         b.KeyValue(kSettings, recent);
+       },
+       {"Restored registry key " + kProduct,
+        "Unable to restore registry value " + kProduct + "\\Version (exists)",
+        "Unable to restore registry value " + kProduct + "\\Language (exists)",
+        "Unable to restore registry value " + kProduct + "\\Blob (exists)",
+        "Restored registry key " + kProduct + "\\Same",
+        "Unable to restore registry value " + kSettings + "\\Recent (exists)"},
+       [&](const CMemoryPlatform&, const Lines& state) {
+         EXPECT_TRUE(Has(state, ValueLine(kProduct, Text("Version", "6.0"))));
+         EXPECT_TRUE(Has(state, ValueLine(kProduct, Value("Language", kRegDword,
+                                                          std::string("\x07\x04\0\0", 4)))));
+         EXPECT_TRUE(Has(state, ValueLine(kProduct, Text("Path", "C:\\Q"))));
+         EXPECT_TRUE(Has(state, ValueLine(kSettings, Text("Recent", "elsewhere"))));
+       }},
+      {"keys the pass removed after their subkeys or their values, as shared trees are emptied",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Key(kProduct, {Text("Version", "5.0")});
+         b.Key("HKEY_LOCAL_MACHINE\\Software\\Brindlewick");  // made on the way to the first
+         b.KeyValue(kSettings, recent);
+         b.Key(kSettings);
+       },
+       {"Restored registry key " + kProduct,
+        "Restored registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick",
+        "Restored registry value " + kSettings + "\\Recent", "Restored registry key " + kSettings},
+       nullptr},
+      {"a key and a value whose names hold a TAB and line breaks",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Key(kProduct + "\\Tab\there");
+         b.KeyValue(kSettings, Text("Line\r\nbreak\nand\ttab", "x"));
+       },
+       {"Restored registry key " + kProduct + "\\Tab\there",
+        "Restored registry value " + kSettings + "\\Line\r\nbreak\nand\ttab"},
+       [&](const CMemoryPlatform&, const Lines& state) {
+         EXPECT_TRUE(Has(state, ValueLine(kSettings, Text("Line\r\nbreak\nand\ttab", "x"))));
+       }},
+      {"a key that cannot be made, and the sections after it",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         p.InjectFault("RegCreateKeyExA", kProduct, kErrorAccessDenied);
+         p.InjectFault("RegSetValueExA", kSettings + "\\Recent", kErrorAccessDenied);
+         b.Key(kProduct, {Text("Version", "5.0")});
+         b.Key(kProduct + "\\Profiles");
+         b.KeyValue(kSettings, recent);
+         b.KeyValue(kSettings, Text("Size", "10"));
+       },
+       {"Unable to restore registry key " + kProduct + " (RegCreateKeyEx returned 5)",
+        "Unable to restore registry key " + kProduct + "\\Profiles (RegCreateKeyEx returned 5)",
+        // The key was made for the value, which then could not be set.
+        "Unable to restore registry value " + kSettings + "\\Recent (RegSetValueEx returned 5)",
+        "Restored registry value " + kSettings + "\\Size"},
+       nullptr},
+  };
+  RunRestoreCases(cases);
+}
+
+// A tree deeper than any path the ANSI calls take: made one key below the other, each with its
+// value, and left with no key open.
+TEST(EngineRestore, ADeepTree) {
+  std::string keyText = "HKEY_CURRENT_USER\\Software\\Deep";
+  Lines lines;
+  std::vector<std::string> texts;
+  for (int level = 0; level < 300; ++level) {
+    keyText += "\\Level " + std::to_string(level);
+    texts.push_back(keyText);
+    lines.push_back("Restored registry key " + keyText);
+  }
+  ASSERT_GT(texts.back().size(), 2000u);
+  RunRestoreCases({{"300 levels",
+                    [&](CMemoryPlatform&, CBackupBuilder& b) {
+                      for (const std::string& text : texts) b.Key(text, {Text("Name", text)});
+                    },
+                    lines,
+                    [&](const CMemoryPlatform&, const Lines& state) {
+                      EXPECT_TRUE(Has(state, ValueLine(texts.back(), Text("Name", texts.back()))));
+                    }}});
+}
+
+// A registry.reg that does not match items.txt, or cannot be read: each registry item fails with
+// the reason, and the files are restored all the same.
+TEST(EngineRestore, ADamagedRegistryFile) {
+  const auto withFile = [](CBackupBuilder& b) { b.File(kApp + "\\Quazapp.exe", "program"); };
+  const std::string restoredFile = "Restored file " + kApp + "\\Quazapp.exe";
+  const std::string valueText = kSettings + "\\Recent";
+  std::vector<RestoreCase> cases = {
+      {"a malformed line",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Key(kProduct, {Text("Version", "5.0")});
+         b.KeyValue(kSettings, Text("Recent", "x"));
+         withFile(b);
+         // The second value line has lost its data.
+         b.registry = Utf16Bytes(
+             u"\xFEFFWindows Registry Editor Version 5.00\r\n\r\n"
+             u"[HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The "
+             u"Quazium]\r\n\"Version\"=\"5.0\"\r\n\r\n"
+             u"[HKEY_CURRENT_USER\\Software\\Brindlewick\\The "
+             u"Quazium\\Settings]\r\n\"Recent\"\r\n");
+       },
+       {"Unable to restore registry key " + kProduct +
+            " (registry.reg: line 7: no '=' after the value name)",
+        "Unable to restore registry value " + valueText +
+            " (registry.reg: line 7: no '=' after the value name)",
+        restoredFile},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine, "Software\\Brindlewick"));
+       }},
+      {"registry.reg missing",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         b.Key(kProduct);
+         withFile(b);
+         p.InjectFault("CrtFopen", kBackup + "\\registry.reg", 2);
+       },
+       {"Unable to restore registry key " + kProduct + " (cannot read registry.reg: errno 2)",
+        restoredFile},
+       nullptr},
+      {"more registry lines than sections",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Key(kProduct);
+         b.KeyValue(kSettings, Text("Recent", "x"));
+         b.sections.pop_back();
+         withFile(b);
+       },
+       {"Restored registry key " + kProduct,
+        "Unable to restore registry value " + valueText + " (missing from registry.reg)",
+        restoredFile},
+       nullptr},
+      {"more sections than registry lines",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Key(kProduct);
+         b.Key(kProduct + "\\Extra");
+         b.items = "registry key\t" + kProduct + "\tregistry.reg\r\n";
+         withFile(b);
+       },
+       {"Restored registry key " + kProduct,
+        "Unable to restore registry key " + kProduct + "\\Extra (not listed in items.txt)",
+        restoredFile},
+       nullptr},
+      {"lines that name other keys and values than their sections",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Key(kProduct);
+         b.KeyValue(kSettings, Text("Recent", "x"));
+         b.items = "registry key\t" + kProduct + "\\Other\tregistry.reg\r\n"
+                   "registry value\t" + kSettings + "\\Size\tregistry.reg\r\n";
+         withFile(b);
+       },
+       {"Unable to restore registry key " + kProduct +
+            "\\Other (does not match section 1 of registry.reg)",
+        "Unable to restore registry value " + kSettings +
+            "\\Size (does not match section 2 of registry.reg)",
+        restoredFile},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine, "Software\\Brindlewick"));
+       }},
+      {"a name without an exact ANSI form",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         // "[HKEY_CURRENT_USER\Software\あ]" with its value, which the ANSI calls cannot name.
+         b.registry = Utf16Bytes(
+             u"\xFEFFWindows Registry Editor Version 5.00\r\n\r\n"
+             u"[HKEY_CURRENT_USER\\Software\\\x3042]\r\n\"Name\"=\"x\"\r\n\r\n");
+         b.Line("registry key\tHKEY_CURRENT_USER\\Software\\?\tregistry.reg");
+         withFile(b);
+       },
+       {"Unable to restore registry key HKEY_CURRENT_USER\\Software\\? (its text has no exact "
+        "form in the ANSI code page)",
+        restoredFile},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_TRUE(p.SubkeyNames(kHkeyCurrentUser, "Software").empty());
+       }},
+  };
+  RunRestoreCases(cases);
+}
+
+// Folders made again parents first, files copied back with their attributes and time, never
+// over what is there again, never through a link.
+TEST(EngineRestore, FoldersAndFiles) {
+  const std::string exe = kApp + "\\Quazapp.exe";
+  const std::string templ = kApp + "\\Templates\\Default.qzt";
+  std::vector<RestoreCase> cases = {
+      {"a removed tree: folders parents first, files with read-only attribute and time",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         p.AddFolder("C:\\Program Files");
+         // In the order of removal: a folder's files, then the folder.
+         b.File(templ, "template");
+         b.Folder(kApp + "\\Templates");
+         b.Folder(kApp + "\\Lang");  // empty
+         b.File(exe, "program");
+         p.SetReadOnly(kBackup + "\\" + BackupRelativePath(exe), true);
+         b.Folder(kApp);
+         // A file whose folder was not removed, and is gone now: the folder is made silently.
+         b.File("C:\\Users\\u\\AppData\\Roaming\\Quazium\\q.ini", "[q]");
+       },
+       {"Restored folder " + kApp, "Restored folder " + kApp + "\\Templates",
+        "Restored folder " + kApp + "\\Lang", "Restored file " + templ, "Restored file " + exe,
+        "Restored file C:\\Users\\u\\AppData\\Roaming\\Quazium\\q.ini"},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_EQ(p.FileContents(exe), "program");
+         EXPECT_TRUE(p.IsReadOnly(exe));
+         EXPECT_EQ(p.ModifiedTime(exe), kModified);
+         EXPECT_FALSE(p.IsReadOnly(templ));
+         EXPECT_EQ(p.ModifiedTime(templ), kModified);
+         EXPECT_TRUE(p.IsFolder(kApp + "\\Lang"));
+         // The backup stays as it was.
+         EXPECT_EQ(p.FileContents(kBackup + "\\" + BackupRelativePath(exe)), "program");
+       }},
+      {"files and folders there again",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         p.AddFile(exe, "a newer program");  // recreated at its place
+         p.AddFile(templ, "template");       // the backup's bytes: restored before
+         p.AddFile(kApp + "\\Lang", "a file where the folder was");
+         b.File(exe, "program");
+         b.File(templ, "template");
+         b.Folder(kApp + "\\Lang");
+         b.Folder(kApp);
+       },
+       {"Unable to restore folder " + kApp + "\\Lang (a file stands at its place)",
+        "Unable to restore file " + exe + " (exists)"},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_EQ(p.FileContents(exe), "a newer program");
+         EXPECT_EQ(p.FileContents(kApp + "\\Lang"), "a file where the folder was");
+       }},
+      {"a link stands where a removed folder was: nothing is written through it",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         p.AddFolder("C:\\Elsewhere");
+         p.AddFolder("C:\\Program Files");
+         p.AddFolderLink(kApp, "C:\\Elsewhere");
+         b.File(templ, "template");
+         b.Folder(kApp + "\\Templates");
+         b.File(exe, "program");
+         b.Folder(kApp);
+       },
+       {"Unable to restore folder " + kApp + " (a link stands at its place)",
+        "Unable to restore folder " + kApp + "\\Templates (its folder " + kApp +
+            " was not restored)",
+        "Unable to restore file " + templ + " (its folder " + kApp +
+            "\\Templates was not restored)",
+        "Unable to restore file " + exe + " (its folder " + kApp + " was not restored)"},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_EQ(p.ListTree("C:\\Elsewhere"), Lines{"C:\\Elsewhere\\"});
+       }},
+      {"a link the pass removed, and files whose backups are not there",
+       [&](CMemoryPlatform&, CBackupBuilder& b) {
+         b.Line("link\tC:\\Users\\u\\Documents\\Quazium Projects\t(recorded only)");
+         b.File(exe, "program", true, false);  // moves into the backup at the next restart
+         b.File(kApp + "\\Quazapp.dll", "library", false, false);
+         b.File(templ, "template", true, true);  // the restart has moved it
+       },
+       {"Unable to restore folder C:\\Users\\u\\Documents\\Quazium Projects (a link is recorded, "
+        "not restored)",
+        "Unable to restore file " + exe + " (its backup is made at the next restart)",
+        "Unable to restore file " + kApp + "\\Quazapp.dll (its backup " + kBackup +
+            "\\files\\C\\Program Files\\The Quazium\\Quazapp.dll is missing)",
+        "Restored file " + templ},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_FALSE(p.PathExists("C:\\Users\\u\\Documents\\Quazium Projects"));
+       }},
+      {"a line whose backup stands for another path, and a copy that fails",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         b.File(exe, "program");
+         // An edited line: the program's backup sent into the Windows folder.
+         b.Line("file\tC:\\Windows\\System32\\q.dll\t" + BackupRelativePath(exe));
+         b.File(kApp + "\\Quazapp.dll", "library");
+         p.InjectFault("CopyFileA", kBackup + "\\" + BackupRelativePath(kApp + "\\Quazapp.dll"),
+                       kErrorAccessDenied);
+       },
+       {"Restored file " + exe,
+        "Unable to restore file C:\\Windows\\System32\\q.dll (items.txt gives it the backup "
+        "files\\C\\Program Files\\The Quazium\\Quazapp.exe, which stands for another path)",
+        "Unable to restore file " + kApp + "\\Quazapp.dll (CopyFile returned 5)"},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_FALSE(p.PathExists("C:\\Windows\\System32\\q.dll"));
+       }},
+  };
+  RunRestoreCases(cases);
+}
+
+// A folder that is not a backup: one line that says why, and nothing else.
+TEST(EngineRestore, NotABackup) {
+  struct Case {
+    const char* name;
+    std::function<void(CMemoryPlatform&)> arrange;
+    Lines lines;
+  } cases[] = {
+      {"no such folder", [](CMemoryPlatform&) {},
+       {"Unable to restore from " + kBackup + " (no such folder)"}},
+      {"no items.txt", [](CMemoryPlatform& p) { p.AddFolder(kBackup); },
+       {"Unable to restore from " + kBackup + " (cannot read items.txt: errno 2)"}},
+      {"lines that are not items",
+       [](CMemoryPlatform& p) {
+         p.AddFile(kBackup + "\\items.txt", "notes\r\nfile\tC:\\Q\\a.txt\r\nfolder\tno tab\r\n");
+         p.AddFile(kBackup + "\\files\\C\\Q\\a.txt", "a");
+       },
+       {"Unable to restore from " + kBackup + " (items.txt line 1 is not an item)",
+        "Unable to restore from " + kBackup + " (items.txt line 2 is not an item)",
+        "Unable to restore from " + kBackup + " (items.txt line 3 is not an item)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPassFixture fixture;
+    c.arrange(fixture.platform);
+    RestoreBackup(kBackup + "\\");
+    EXPECT_EQ(fixture.ui.lines, c.lines);
+    EXPECT_EQ(g_pass.failedCount, static_cast<int>(c.lines.size()));
+    ASSERT_FALSE(fixture.ui.items.empty());
+    EXPECT_EQ(fixture.ui.items[0].kind, "backup");
+    EXPECT_EQ(fixture.ui.items[0].outcome, ItemOutcome::kFailed);
+  }
+}
+
+// The round trip: what a really-remove pass takes away with its backup, the restore puts back as
+// it was, key for key, value for value, file for file; and it names every removed item back.
+TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
+  CPassFixture fixture;
+  CMemoryPlatform& p = fixture.platform;
+  g_run.backupRoot = "C:\\Docs";
+  p.AddFolder("C:\\Docs");
+  const std::string product = "Software\\Brindlewick\\The Quazium";
+  p.SetString(kHkeyLocalMachine, product, "", "The Quazium");
+  p.SetDword(kHkeyLocalMachine, product + "\\5", "Installed", 1);
+  p.SetBinary(kHkeyLocalMachine, product + "\\5\\Profiles", "Blob", std::string("\x00\xff", 2));
+  p.SetBinary(kHkeyLocalMachine, product + "\\5\\Profiles", "Paths",
+              std::string("C:\\A\0D:\\B\0\0", 11), kRegMultiSz);
+  p.AddKey(kHkeyLocalMachine, product + "\\5\\Empty");
+  const std::string folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders";
+  p.SetString(kHkeyLocalMachine, folders, kApp + "\\", "");
+  p.SetString(kHkeyLocalMachine, folders, "C:\\Other\\", "");
+  p.SetString(kHkeyClassesRoot, ".qzp", "", "Quazapp.Document");
+  p.AddFile(kApp + "\\Quazapp.exe", "program");
+  p.SetReadOnly(kApp + "\\Quazapp.exe", true);
+  p.SetModifiedTime(kApp + "\\Quazapp.exe", kModified);
+  p.AddFile(kApp + "\\Templates\\Default.qzt", "template");
+  p.SetModifiedTime(kApp + "\\Templates\\Default.qzt", kModified + 1);
+  p.AddFolder(kApp + "\\Lang");
+  p.AddFile("C:\\Users\\u\\Desktop\\The Quazium.lnk", "link");
+  const Lines before = State(p);
+
+  RemoveRegistryKeyTree(kHkeyLocalMachine, "Software\\Brindlewick", "The Quazium", false);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, kApp + "\\", false);
+  RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzp", false);
+  RemoveFolderTree(kApp, true);
+  RemoveFile("C:\\Users\\u\\Desktop\\The Quazium.lnk", false);
+  const std::string backup = FinishPassBackup();
+  ASSERT_FALSE(backup.empty());
+  std::set<std::string> removed;
+  for (const std::string& line : fixture.ui.lines) {
+    ASSERT_EQ(line.compare(0, 8, "Removed "), 0) << line;
+    removed.insert(line.substr(8));
+  }
+  ASSERT_NE(State(p), before);
+
+  fixture.ui.lines.clear();
+  g_pass = CPassState{};
+  RestoreBackup(backup);
+
+  // Every removed item is named back; the restore names the files of a removed folder as well.
+  std::set<std::string> restored;
+  for (const std::string& line : fixture.ui.lines) {
+    ASSERT_EQ(line.compare(0, 9, "Restored "), 0) << line;
+    restored.insert(line.substr(9));
+  }
+  for (const std::string& item : removed) EXPECT_EQ(restored.count(item), 1u) << item;
+  for (const std::string& item : restored) {
+    if (removed.count(item) == 0) {
+      EXPECT_EQ(item.compare(0, 5 + kApp.size(), "file " + kApp), 0) << item;
+    }
+  }
+  EXPECT_EQ(g_pass.failedCount, 0);
+  // The backup itself is new in C:\Docs; everything else is as before the removal.
+  Lines after;
+  for (const std::string& line : State(p)) {
+    if (line.compare(0, 8, "C:\\Docs\\") != 0) after.push_back(line);
+  }
+  Lines expected;
+  for (const std::string& line : before) {
+    if (line.compare(0, 8, "C:\\Docs\\") != 0) expected.push_back(line);
+  }
+  EXPECT_EQ(after, expected);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// The restore against the real registry and file system (run under Wine): a backup made by the
+// test in the documented layout comes back value for value and file for file, with attributes
+// and modification times; a second restore does nothing; what is there again with other contents
+// stays and is reported.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/backup.h"
+#include "engine/pass_state.h"
+#include "engine/reg_file.h"
+#include "engine/restore.h"
+#include "platform/win_platform.h"
+#include "tests/native/recording_ui.h"
+#include "tests/support/saved_globals.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+CRegFileValue Value(const std::string& name, std::uint32_t type, const std::string& data) {
+  CRegFileValue value;
+  value.name = name;
+  value.type = type;
+  value.data = data;
+  return value;
+}
+
+CRegFileKey Section(const std::string& keyText, const std::vector<CRegFileValue>& values) {
+  CRegFileKey key;
+  key.keyText = keyText;
+  key.values = values;
+  return key;
+}
+
+// root\path opened one name at a time (a deep path passes the ANSI calls' 260 characters); null
+// when a key on the way is missing.
+HKEY OpenDeep(HKEY root, const std::string& path) {
+  HKEY key = root;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t cut = path.find('\\', start);
+    if (cut == std::string::npos) cut = path.size();
+    HKEY next = nullptr;
+    const LONG status =
+        RegOpenKeyExA(key, path.substr(start, cut - start).c_str(), 0, KEY_READ, &next);
+    if (key != root) RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return nullptr;
+    key = next;
+    start = cut + 1;
+  }
+  return key;
+}
+
+// "type:bytes" of a value as RegQueryValueExA gives it, or "missing".
+std::string ValueNow(HKEY root, const std::string& path, const std::string& name) {
+  HKEY key = OpenDeep(root, path);
+  if (key == nullptr) return "missing";
+  std::vector<BYTE> data(4096);
+  DWORD size = static_cast<DWORD>(data.size());
+  DWORD type = 0;
+  const LONG status = RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &size);
+  if (key != root) RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return "missing";
+  return std::to_string(type) + ":" + std::string(reinterpret_cast<char*>(data.data()), size);
+}
+
+std::string Expected(const CRegFileValue& value) {
+  return std::to_string(value.type) + ":" + value.data;
+}
+
+void MakeFolders(const std::string& path) {
+  for (std::size_t cut = path.find('\\', 3);; cut = path.find('\\', cut + 1)) {
+    CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
+    if (cut == std::string::npos) break;
+  }
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  MakeFolders(path.substr(0, path.rfind('\\')));
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+std::string FileBytes(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char block[4096];
+  DWORD read = 0;
+  while (ReadFile(file, block, sizeof block, &read, nullptr) && read > 0) bytes.append(block, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+// A file's last-write time, in 100 ns units; 0 when it cannot be read.
+ULONGLONG ModifiedTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+bool SetModifiedTime(const std::string& path, ULONGLONG time) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME written{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  const BOOL ok = SetFileTime(file, nullptr, nullptr, &written);
+  CloseHandle(file);
+  return ok != FALSE;
+}
+
+bool IsReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+void DeleteScratchTree(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = folder + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        DeleteScratchTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+std::string TempFolder() {
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof temp, temp);
+  std::string folder = temp;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+// The real platform and a recording window; a scratch key below HKEY_CURRENT_USER, a scratch class
+// below HKEY_CLASSES_ROOT and a scratch folder below the temp folder, all removed again. The
+// backup lives in the scratch folder's "backup", the restored files in its "target".
+class RestoreOnWindows : public ::testing::Test {
+ protected:
+  RestoreOnWindows() {
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    scratchKey = "Software\\QZRestoreTest\\" + tag;
+    scratchClass = ".qzrestoretest" + tag;
+    scratch = TempFolder() + "\\qzrestore-" + tag;
+    backup = scratch + "\\backup";
+    app = scratch + "\\target\\App";
+    g_platform = &platform;
+    g_ui = &ui;
+    g_pass = CPassState{};
+    DeleteScratchTree(scratch);
+    MakeFolders(backup);
+  }
+  ~RestoreOnWindows() override {
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QZRestoreTest");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    DeleteScratchTree(scratch);
+  }
+
+  // One file of the backup, as the pass left it: below files\ with its bytes and time.
+  std::string AddBackupFile(const std::string& path, const std::string& bytes, ULONGLONG time,
+                            bool readOnly) {
+    const std::string relative = BackupRelativePath(path);
+    const std::string copy = backup + "\\" + relative;
+    EXPECT_TRUE(WriteFileBytes(copy, bytes)) << copy;
+    EXPECT_TRUE(SetModifiedTime(copy, time)) << copy;
+    if (readOnly) SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY);
+    items += "file\t" + path + "\t" + relative + "\r\n";
+    return copy;
+  }
+  void AddBackupFolder(const std::string& path) {
+    MakeFolders(backup + "\\" + BackupRelativePath(path));
+    items += "folder\t" + path + "\t" + BackupRelativePath(path) + "\r\n";
+  }
+  void AddSection(const CRegFileKey& section, bool wholeKey) {
+    sections.push_back(section);
+    items += (wholeKey ? "registry key\t" + section.keyText
+                       : "registry value\t" + section.keyText + "\\" + section.values[0].name) +
+             "\tregistry.reg\r\n";
+  }
+  void WriteBackup() {
+    ASSERT_TRUE(WriteFileBytes(backup + "\\registry.reg", WriteRegFile(sections)));
+    ASSERT_TRUE(WriteFileBytes(backup + "\\items.txt", items));
+  }
+  Lines Restore() {
+    ui.lines.clear();
+    g_pass = CPassState{};
+    RestoreBackup(backup);
+    return ui.lines;
+  }
+
+  CSavedGlobals saved;
+  CWin32Platform platform;
+  CRecordingUi ui;
+  std::string scratchKey;
+  std::string scratchClass;
+  std::string scratch;
+  std::string backup;
+  std::string app;
+  std::vector<CRegFileKey> sections;
+  std::string items;
+};
+
+// HKCU\<scratch>\Product          values of every type the tool writes, and texts without their
+//                                  terminator
+//   Deep\Level 00\...\Level 29     a value at the bottom, more than 260 characters down
+// HKCU\<scratch>\Settings          "Kept" stays; "Recent" is restored on its own
+// HKCR\<scratch class>             (default) = Quazapp.Document
+// <scratch>\target\App             Quazapp.exe (read-only), Lang\ (empty), Data\notes.txt
+TEST_F(RestoreOnWindows, ABackupComesBackExactlyAndOnlyOnce) {
+  const std::string product = "HKEY_CURRENT_USER\\" + scratchKey + "\\Product";
+  const std::vector<CRegFileValue> productValues = {
+      Value("", kRegSz, std::string("The Quazium\0", 12)),
+      Value("Empty", kRegSz, std::string("\0", 1)),
+      Value("Count", kRegDword, std::string("\x2a\0\0\0", 4)),
+      Value("Size", kRegQword, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)),
+      Value("Blob", kRegBinary, std::string("\x00\xff\x10", 3)),
+      Value("Home", kRegExpandSz, std::string("%ProgramFiles%\\Q\0", 17)),
+      Value("Paths", kRegMultiSz, std::string("C:\\A\0D:\\B\0\0", 11)),
+      Value("Marker", kRegNone, std::string()),
+      Value("Raw", kRegSz, "no terminator"),
+      Value("Odd", kRegSz, std::string("odd\0x", 5)),
+  };
+  std::string deep = product + "\\Deep";
+  for (int level = 0; level < 30; ++level) deep += "\\Level " + std::to_string(level);
+  ASSERT_GT(deep.size(), 300u);
+  const std::string settings = "HKEY_CURRENT_USER\\" + scratchKey + "\\Settings";
+  const CRegFileValue recent = Value("Recent", kRegSz, std::string("C:\\Plan.qzp\0", 12));
+  const CRegFileValue classDefault = Value("", kRegSz, std::string("Quazapp.Document\0", 17));
+  const std::string classText = "HKEY_CLASSES_ROOT\\" + scratchClass;
+  AddSection(Section(product, productValues), true);
+  AddSection(Section(deep, {Value("Bottom", kRegSz, std::string("yes\0", 4))}), true);
+  AddSection(Section(settings, {recent}), false);
+  AddSection(Section(classText, {classDefault}), true);
+  HKEY settingsKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (scratchKey + "\\Settings").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &settingsKey, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(settingsKey, "Kept", 0, REG_SZ, reinterpret_cast<const BYTE*>("k"), 2);
+  RegCloseKey(settingsKey);
+
+  const ULONGLONG time = 126260352000000000ull;  // 2001-02-03 00:00 UTC
+  const std::string program(std::string("MZ\0\x90", 4) + std::string(5000, 'q'));
+  AddBackupFile(app + "\\Quazapp.exe", program, time, true);
+  AddBackupFolder(app + "\\Lang");
+  AddBackupFolder(app);
+  AddBackupFile(app + "\\Data\\notes.txt", "notes\r\n", time + 10000000, false);
+  WriteBackup();
+
+  const std::string keyPath = scratchKey + "\\Product";
+  const Lines expected = {
+      "Restored registry key " + product,
+      "Restored registry key " + deep,
+      "Restored registry value " + settings + "\\Recent",
+      "Restored registry key " + classText,
+      "Restored folder " + app,
+      "Restored folder " + app + "\\Lang",
+      "Restored file " + app + "\\Quazapp.exe",
+      "Restored file " + app + "\\Data\\notes.txt",
+  };
+  EXPECT_EQ(Restore(), expected);
+  EXPECT_EQ(g_pass.failedCount, 0);
+  for (const CRegFileValue& value : productValues) {
+    // Text data that does not end in a terminator may be stored with one (Wine adds it).
+    const std::string now = ValueNow(HKEY_CURRENT_USER, keyPath, value.name);
+    EXPECT_TRUE(now == Expected(value) || (value.type == kRegSz && now == Expected(value) + '\0'))
+        << value.name << ": " << now;
+  }
+  EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, deep.substr(18), "Bottom"), std::string("1:yes\0", 6));
+  EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, scratchKey + "\\Settings", "Recent"), Expected(recent));
+  EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, scratchKey + "\\Settings", "Kept"),
+            std::string("1:k\0", 4));
+  EXPECT_EQ(ValueNow(HKEY_CLASSES_ROOT, scratchClass, ""), Expected(classDefault));
+  EXPECT_EQ(FileBytes(app + "\\Quazapp.exe"), program);
+  EXPECT_TRUE(IsReadOnly(app + "\\Quazapp.exe"));
+  EXPECT_EQ(ModifiedTime(app + "\\Quazapp.exe"), time);
+  EXPECT_EQ(FileBytes(app + "\\Data\\notes.txt"), "notes\r\n");
+  EXPECT_FALSE(IsReadOnly(app + "\\Data\\notes.txt"));
+  EXPECT_EQ(ModifiedTime(app + "\\Data\\notes.txt"), time + 10000000);
+  EXPECT_NE(GetFileAttributesA((app + "\\Lang").c_str()), INVALID_FILE_ATTRIBUTES);
+  // The backup stays as it was.
+  EXPECT_EQ(FileBytes(backup + "\\" + BackupRelativePath(app + "\\Quazapp.exe")), program);
+
+  EXPECT_EQ(Restore(), Lines{}) << "the second restore";
+  EXPECT_EQ(g_pass.failedCount, 0);
+
+  // A value with other data and a file made again with other bytes stay as they are and are
+  // reported; a value and a file that are gone again come back.
+  HKEY productKey = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_ALL_ACCESS, &productKey),
+            ERROR_SUCCESS);
+  const DWORD otherCount = 7;
+  RegSetValueExA(productKey, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&otherCount), 4);
+  RegDeleteValueA(productKey, "Blob");
+  RegCloseKey(productKey);
+  SetFileAttributesA((app + "\\Quazapp.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(WriteFileBytes(app + "\\Quazapp.exe", "a newer program"));
+  ASSERT_TRUE(DeleteFileA((app + "\\Data\\notes.txt").c_str()));
+
+  EXPECT_EQ(Restore(), (Lines{"Restored registry key " + product,
+                              "Unable to restore registry value " + product + "\\Count (exists)",
+                              "Unable to restore file " + app + "\\Quazapp.exe (exists)",
+                              "Restored file " + app + "\\Data\\notes.txt"}));
+  EXPECT_EQ(g_pass.failedCount, 2);
+  EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, keyPath, "Count"), std::string("4:\x07\0\0\0", 6));
+  EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, keyPath, "Blob"), Expected(productValues[4]));
+  EXPECT_EQ(FileBytes(app + "\\Quazapp.exe"), "a newer program");
+}
+
+}  // namespace
