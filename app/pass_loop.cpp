@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/exit_code.h"
-#include "app/forwarding_window.h"
+#include "app/command_line_run_window.h"
 #include "app/pass_host.h"
 #include "app/pass_stages.h"
 #include "app/pump.h"
@@ -168,36 +168,16 @@ void EndPass(IPassWindow& window) {
   PumpYieldToUi(window);
 }
 
-// One pass from the command line. It is the pass's window too: the window it was given, except
-// that the user's ending of the tool inside the pump (the window closed, or the quit message)
-// finishes the run's log and report before the process ends with kExitUserCancelled.
-class CSinglePassRun : public CForwardingPassWindow {
+// One pass from the command line, in the window of a run from the command line.
+class CSinglePassRun : public CCommandLineRunWindow {
  public:
   CSinglePassRun(IPassWindow& window, const CRunSetup& setup)
-      : CForwardingPassWindow(window), setup_(setup), host_(*this, true) {}
+      : CCommandLineRunWindow(window, setup, kEndedByUserLine) {}
 
   int Run(const StageTable& stages);
 
-  [[noreturn]] void ShutDownAndExit(int code) override {
-    if (!passStarted_) {
-      CForwardingPassWindow::ShutDownAndExit(code == kExitWindowClosed ? kExitFailure : code);
-    }
-    WriteLogLine(*this, kEndedByUserLine);
-    WriteReport(kExitUserCancelled);
-    ClosePassLog();
-    CForwardingPassWindow::ShutDownAndExit(kExitUserCancelled);
-  }
-
  private:
   int ExitCode() const;
-  // The report, when the command line asked for one, with the pass's items and exitCode; the
-  // line that tells why it could not be written goes to the log and is returned.
-  std::string WriteReport(int exitCode);
-
-  const CRunSetup& setup_;
-  CPassHostUi host_;
-  bool passStarted_ = false;
-  std::int64_t startTime_ = 0;
 };
 
 int CSinglePassRun::Run(const StageTable& stages) {
@@ -212,21 +192,12 @@ int CSinglePassRun::Run(const StageTable& stages) {
   const RemovalOptions& choices = setup_.commandLine.options;
   StartUp(*this, setup_.versionText);
   StartCommandLinePass(choices);
-  startTime_ = CurrentTime().seconds;
-  passStarted_ = true;
+  BeginRun();
   StartPass(*this, stages, host_, setup_.logFolder);
   RunStages(stages, host_, choices.deepScan);
 
   const std::string summary = FinishPass(*this);
-  const int exitCode = ExitCode();
-  const std::string reportProblem = WriteReport(exitCode);
-  ClosePassLog();
-  passStarted_ = false;
-  g_workInProgress = false;
-  ShowMessage(summary, false);
-  if (!reportProblem.empty()) ShowMessage(reportProblem, false);
-  EndCommandLinePass();
-  AwaitClose();
+  const int exitCode = EndRun(summary, ExitCode());
   g_ui = previousUi;
   return exitCode;
 }
@@ -241,23 +212,6 @@ int CSinglePassRun::ExitCode() const {
     if (staged.item.outcome == ItemOutcome::kFound) ++outcome.found;
   }
   return ExitCodeForRun(outcome);
-}
-
-std::string CSinglePassRun::WriteReport(int exitCode) {
-  if (setup_.commandLine.reportFile.empty()) return std::string();
-  CRunReport report = NewRunReport(setup_, startTime_);
-  report.endTime = CurrentTime().seconds;
-  for (const CStagedItem& staged : host_.Items()) {
-    const CReportedItem& item = staged.item;
-    report.entries.push_back(
-        CReportEntry{item.kind, item.path, ItemOutcomeName(item.outcome), item.detail, staged.stage});
-  }
-  report.failureCount = g_pass.failedCount;
-  report.backupFolder = g_pass.backupFolder;
-  report.exitCode = exitCode;
-  const std::string problem = WriteRunReportAndTell(report, setup_.commandLine.reportFile);
-  if (!problem.empty()) WriteLogLine(*this, problem);
-  return problem;
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/local_time.h"
-#include "engine/reg_file.h"
 #include "engine/removal.h"
 #include "tests/native/recording_ui.h"
+#include "tests/support/reg_file_items.h"
 
 namespace {
 
@@ -52,14 +52,6 @@ struct BackupFixture : CPassFixture {
     return lines;
   }
 };
-
-CRegFileValue Value(const std::string& name, std::uint32_t type, const std::string& data) {
-  CRegFileValue value;
-  value.name = name;
-  value.type = type;
-  value.data = data;
-  return value;
-}
 
 // HKCU\Software\Brindlewick\The Quazium          "" (default) = "settings", Count (DWORD) = 5
 //   Profiles\Default                             Blob (REG_BINARY) = 00 ff 10, Paths (MULTI_SZ)

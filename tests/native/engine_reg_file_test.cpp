@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/reg_file_items.h"
+
 // Readable failures: names and data as escaped bytes.
 static std::string Shown(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -55,16 +57,6 @@ using Keys = std::vector<CRegFileKey>;
 const char kKeyText[] = "HKEY_CURRENT_USER\\Software\\QZ";
 const char16_t kHeaderLine[] = u"Windows Registry Editor Version 5.00\r\n";
 
-// A text of the test as the UTF-16LE bytes of a file, with or without the byte-order mark.
-std::string Utf16Bytes(const std::u16string& text) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
 std::string FileBytes(const std::u16string& text) { return "\xFF\xFE" + Utf16Bytes(text); }
 
 // The writer's UTF-16LE bytes as a text, to compare with a text of the test.
@@ -81,28 +73,6 @@ std::string Bytes(std::initializer_list<int> bytes) {
   std::string data;
   for (const int b : bytes) data += static_cast<char>(b);
   return data;
-}
-
-CRegFileValue Value(std::string name, std::uint32_t type, std::string data) {
-  CRegFileValue value;
-  value.name = std::move(name);
-  value.type = type;
-  value.data = std::move(data);
-  return value;
-}
-
-CRegFileValue Deletion(std::string name) {
-  CRegFileValue value;
-  value.name = std::move(name);
-  value.isDeletion = true;
-  return value;
-}
-
-CRegFileKey Key(std::string keyText, std::vector<CRegFileValue> values = {}) {
-  CRegFileKey key;
-  key.keyText = std::move(keyText);
-  key.values = std::move(values);
-  return key;
 }
 
 // A text given with its length, for data with NULs inside.

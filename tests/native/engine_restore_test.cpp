@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/backup.h"
-#include "engine/reg_file.h"
 #include "engine/removal.h"
 #include "platform/handles.h"
 #include "tests/native/recording_ui.h"
+#include "tests/support/reg_file_items.h"
 
 namespace {
 
@@ -27,26 +27,8 @@ const std::string kSettings = "HKEY_CURRENT_USER\\Software\\Brindlewick\\The Qua
 const std::string kApp = "C:\\Program Files\\The Quazium";
 constexpr std::uint64_t kModified = 133000000000000000ull;  // a FILETIME in 2022
 
-CRegFileValue Value(const std::string& name, std::uint32_t type, const std::string& data) {
-  CRegFileValue value;
-  value.name = name;
-  value.type = type;
-  value.data = data;
-  return value;
-}
-
 CRegFileValue Text(const std::string& name, const std::string& text) {
   return Value(name, kRegSz, text + std::string(1, '\0'));
-}
-
-// The UTF-16LE bytes of a text, as a registry file holds them.
-std::string Utf16Bytes(const std::u16string& text) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
 }
 
 // A backup in the layout of engine/backup.h, built item by item: registry.reg from WriteRegFile,

@@ -11,30 +11,15 @@
 
 #include "engine/backup.h"
 #include "engine/pass_state.h"
-#include "engine/reg_file.h"
 #include "engine/restore.h"
 #include "platform/win_platform.h"
 #include "tests/native/recording_ui.h"
+#include "tests/support/reg_file_items.h"
 #include "tests/support/saved_globals.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-CRegFileValue Value(const std::string& name, std::uint32_t type, const std::string& data) {
-  CRegFileValue value;
-  value.name = name;
-  value.type = type;
-  value.data = data;
-  return value;
-}
-
-CRegFileKey Section(const std::string& keyText, const std::vector<CRegFileValue>& values) {
-  CRegFileKey key;
-  key.keyText = keyText;
-  key.values = values;
-  return key;
-}
 
 // root\path opened one name at a time (a deep path passes the ANSI calls' 260 characters); null
 // when a key on the way is missing.
@@ -248,10 +233,10 @@ TEST_F(RestoreOnWindows, ABackupComesBackExactlyAndOnlyOnce) {
   const CRegFileValue recent = Value("Recent", kRegSz, std::string("C:\\Plan.qzp\0", 12));
   const CRegFileValue classDefault = Value("", kRegSz, std::string("Quazapp.Document\0", 17));
   const std::string classText = "HKEY_CLASSES_ROOT\\" + scratchClass;
-  AddSection(Section(product, productValues), true);
-  AddSection(Section(deep, {Value("Bottom", kRegSz, std::string("yes\0", 4))}), true);
-  AddSection(Section(settings, {recent}), false);
-  AddSection(Section(classText, {classDefault}), true);
+  AddSection(Key(product, productValues), true);
+  AddSection(Key(deep, {Value("Bottom", kRegSz, std::string("yes\0", 4))}), true);
+  AddSection(Key(settings, {recent}), false);
+  AddSection(Key(classText, {classDefault}), true);
   HKEY settingsKey = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (scratchKey + "\\Settings").c_str(), 0, nullptr, 0,
                             KEY_ALL_ACCESS, nullptr, &settingsKey, nullptr),

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/reg_file.h"
 #include "platform/handles.h"
 #include "platform/win_platform.h"
+#include "tests/support/reg_file_items.h"
 #include "tests/support/saved_globals.h"
 
 namespace {
@@ -106,14 +106,6 @@ bool ReadKeyValues(const std::string& path, std::vector<CRegFileValue>* values) 
 void SortByName(std::vector<CRegFileValue>* values) {
   std::sort(values->begin(), values->end(),
             [](const CRegFileValue& a, const CRegFileValue& b) { return a.name < b.name; });
-}
-
-CRegFileValue Value(std::string name, std::uint32_t type, std::string data) {
-  CRegFileValue value;
-  value.name = std::move(name);
-  value.type = type;
-  value.data = std::move(data);
-  return value;
 }
 
 // Each value's name, type and data equal, in name order.
