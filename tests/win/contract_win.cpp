@@ -8,31 +8,12 @@
 
 #include "platform/win_platform.h"
 #include "tests/contract/contract_world.h"
+#include "tests/win/scratch_files.h"
 
 namespace {
 
 CWin32Platform g_win32Platform;
 int g_worldCount = 0;
-
-void DeleteFolderTree(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = folder + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        DeleteFolderTree(path);
-      } else {
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
 
 class CWin32World : public CContractWorld {
  public:
@@ -42,12 +23,8 @@ class CWin32World : public CContractWorld {
     platform = &g_win32Platform;
     scratchKey = "Software\\QZContract\\" + tag;
     scratchClass = "QZContract." + tag;
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
-    std::string tempFolder = temp;
-    while (!tempFolder.empty() && tempFolder.back() == '\\') tempFolder.pop_back();
-    scratchFolder = tempFolder + "\\qzcontract-" + tag;
-    DeleteFolderTree(scratchFolder);
+    scratchFolder = TempFolder() + "\\qzcontract-" + tag;
+    DeleteScratchTree(scratchFolder);
     CreateDirectoryA(scratchFolder.c_str(), nullptr);
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, scratchKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -62,7 +39,7 @@ class CWin32World : public CContractWorld {
     RegDeleteTreeA(HKEY_CLASSES_ROOT, scratchClass.c_str());
     RegDeleteKeyA(HKEY_CLASSES_ROOT, scratchClass.c_str());
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\QZContract");  // only once it is empty
-    DeleteFolderTree(scratchFolder);
+    DeleteScratchTree(scratchFolder);
   }
 
   void MakeFolder(const std::string& path) override {

@@ -21,6 +21,7 @@
 #include "plan/stages.h"
 #include "platform/win_platform.h"
 #include "tests/support/saved_globals.h"
+#include "tests/win/scratch_files.h"
 #include "tests/win/wine_host.h"
 
 namespace {
@@ -75,25 +76,6 @@ void MakeShellLink(const std::string& target, const std::string& linkPath) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        DeleteFileA(child.c_str());
-      }
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(path.c_str());
-}
-
 class ShortcutStageUnderWine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,8 +100,8 @@ class ShortcutStageUnderWine : public ::testing::Test {
   void TearDown() override {
     DeleteFileA(productLink.c_str());
     DeleteFileA(notes.c_str());
-    RemoveTree(programs + "\\QZ Discovery");
-    RemoveTree(kTestRoot);
+    DeleteScratchTree(programs + "\\QZ Discovery");
+    DeleteScratchTree(kTestRoot);
     CoUninitialize();
   }
 

@@ -15,6 +15,7 @@
 #include "platform/win_platform.h"
 #include "tests/native/recording_ui.h"
 #include "tests/support/saved_globals.h"
+#include "tests/win/scratch_files.h"
 #include "tests/win/wine_host.h"
 
 namespace {
@@ -67,38 +68,6 @@ void MakeFile(const std::string& path) {
   DWORD written = 0;
   WriteFile(file, "data", 4, &written, nullptr);
   CloseHandle(file);
-}
-
-// Removes a scratch tree without following links (a link is removed as itself).
-void DeleteScratchTree(const std::string& folder) {
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "\\" + name;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          DeleteScratchTree(path);
-        else
-          DeleteFileA(path.c_str());
-      } while (FindNextFileA(find, &data));
-      FindClose(find);
-    }
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
-std::string TempFolder() {
-  char temp[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = temp;
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  return folder;
 }
 
 std::string Environment(const char* name) {

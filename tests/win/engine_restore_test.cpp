@@ -16,6 +16,7 @@
 #include "tests/native/recording_ui.h"
 #include "tests/support/reg_file_items.h"
 #include "tests/support/saved_globals.h"
+#include "tests/win/scratch_files.h"
 
 namespace {
 
@@ -66,26 +67,12 @@ void MakeFolders(const std::string& path) {
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   MakeFolders(path.substr(0, path.rfind('\\')));
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
+  return WriteWholeFile(path, bytes);
 }
 
 std::string FileBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
   std::string bytes;
-  char block[4096];
-  DWORD read = 0;
-  while (ReadFile(file, block, sizeof block, &read, nullptr) && read > 0) bytes.append(block, read);
-  CloseHandle(file);
-  return bytes;
+  return ReadWholeFile(path, &bytes) ? bytes : "<missing>";
 }
 
 // A file's last-write time, in 100 ns units; 0 when it cannot be read.
@@ -109,33 +96,6 @@ bool SetModifiedTime(const std::string& path, ULONGLONG time) {
 bool IsReadOnly(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-}
-
-void DeleteScratchTree(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = folder + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        DeleteScratchTree(path);
-      else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
-std::string TempFolder() {
-  char temp[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = temp;
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  return folder;
 }
 
 // The real platform and a recording window; a scratch key below HKEY_CURRENT_USER, a scratch class
