@@ -30,9 +30,8 @@ class CPassHostUi : public IPassUi {
 
   // The stage that runs from now on; set by the pass loop before it calls the stage.
   void SetStage(int stage) { stage_ = stage; }
-  // The items kept since the last ClearItems, in the order they were reported.
+  // The items kept, in the order they were reported.
   const std::vector<CStagedItem>& Items() const { return items_; }
-  void ClearItems() { items_.clear(); }
 
  private:
   IPassWindow& window_;

@@ -1,11 +1,10 @@
-#include "app/pass_loop.h"
+#include "app/pass_stages.h"
 
 #include <cstdio>
 
 #include "app/exit_code.h"
 #include "app/command_line_run_window.h"
 #include "app/pass_host.h"
-#include "app/pass_stages.h"
 #include "app/pump.h"
 #include "app/results_log.h"
 #include "app/run_setup.h"
@@ -242,8 +241,4 @@ void RunPassLoop(IPassWindow& window, const std::string& versionText, const Stag
 int RunSinglePass(IPassWindow& window, const CRunSetup& setup, const StageTable& stages) {
   CSinglePassRun run(window, setup);
   return run.Run(stages);
-}
-
-void RunRemovalTool(IPassWindow& window, const std::string& versionText) {
-  RunPassLoop(window, versionText, kPassStages);
 }

@@ -1,9 +1,9 @@
 // The stage table of a pass, the pass loop that runs a given table, and the single pass of a run
 // from the command line.
 //
-// RunRemovalTool runs kPassStages; RunPassLoop and RunSinglePass take the table as an argument so
-// that the order of the stages and the rule for the deep scan can be checked with procedures of
-// one's own.
+// The tool runs kPassStages; RunPassLoop and RunSinglePass take the table as an argument so that
+// the order of the stages and the rule for the deep scan can be checked with procedures of one's
+// own.
 #pragma once
 
 #include <array>
@@ -19,7 +19,11 @@ using StageTable = std::array<StageProcedure, 10>;
 
 extern const StageTable kPassStages;
 
-// RunRemovalTool with the given stage table.
+// The tool's spine without a command line: start-up (reads the three folders, creates the window,
+// title with versionText, status line, icon, About menu item), waits for Start, then the endless
+// loop of passes, each started by the Start button, running the given stage table. Installs the
+// IPassUi that the stages use. Never returns: the process ends inside the pump
+// (window.ShutDownAndExit(1)).
 [[noreturn]] void RunPassLoop(IPassWindow& window, const std::string& versionText,
                               const StageTable& stages);
 

@@ -26,7 +26,7 @@
 //       ...
 //     ],
 //     "failureCount": 0,
-//     "backupFolder": "C:\\ProgramData\\QZRemove\\Backup-..." | null,   null: no backup made
+//     "backupFolder": "C:\\Logs\\QZRemove Backup\\2026-12-16 12.20.10" | null,   null: none made
 //     "exitCode": 0
 //   }
 //

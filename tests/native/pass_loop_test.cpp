@@ -1,4 +1,4 @@
-#include "app/pass_loop.h"
+#include "app/pass_stages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/pass_stages.h"
 #include "app/pump.h"
 #include "app/results_log.h"
 #include "engine/pass_state.h"
