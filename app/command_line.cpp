@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -74,7 +75,8 @@ struct Seen {
 
 // The refusal of the arguments with error, with /quiet and /log's folder as far as they can be
 // read.
-CCommandLineParse Refuse(const std::vector<std::string>& arguments, const std::string& error) {
+CCommandLineParse Refuse(const std::vector<std::string>& arguments,
+                         const std::vector<std::size_t>& inexact, const std::string& error) {
   CCommandLineParse parse;
   parse.error = error;
   bool logSeen = false;
@@ -84,7 +86,8 @@ CCommandLineParse Refuse(const std::vector<std::string>& arguments, const std::s
     if (id != Switch::kLog || logSeen) continue;
     logSeen = true;
     if (i + 1 < arguments.size() && !arguments[i + 1].empty() &&
-        SwitchOf(arguments[i + 1]) == Switch::kNone) {
+        SwitchOf(arguments[i + 1]) == Switch::kNone &&
+        std::find(inexact.begin(), inexact.end(), i + 1) == inexact.end()) {
       parse.commandLine.logFolder = arguments[i + 1];
     }
   }
@@ -135,16 +138,22 @@ std::string CheckCombination(const Seen& seen) {
 
 }  // namespace
 
-CCommandLineParse ParseCommandLine(const std::vector<std::string>& arguments) {
+CCommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const std::vector<std::size_t>& inexact) {
   CCommandLineParse parse;
   if (arguments.empty()) {
     parse.valid = true;  // the window, as without a command line
     return parse;
   }
+  if (!inexact.empty()) {
+    return Refuse(arguments, inexact,
+                  "The argument \"" + arguments[inexact.front()] +
+                      "\" has a character that the system's code page cannot hold.");
+  }
   Seen seen;
   std::string error = ReadArguments(arguments, &seen);
   if (error.empty()) error = CheckCombination(seen);
-  if (!error.empty()) return Refuse(arguments, error);
+  if (!error.empty()) return Refuse(arguments, inexact, error);
 
   CCommandLine& line = parse.commandLine;
   if (seen.Has(Switch::kRestore)) {

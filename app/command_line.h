@@ -16,9 +16,12 @@
 // "/quiet". An empty value and a value missing at the end are refused as well.
 //
 // The arguments are those the system's command-line splitting gives (quotes removed), in the
-// system's ANSI code page, without the program name.
+// system's ANSI code page, without the program name. An argument with a character that the code
+// page cannot hold is refused: its ANSI form would name another folder or file (a best-fit "o" for an
+// "o" with a macron, or a '?' that a file search takes as a wildcard).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,11 @@ struct CCommandLineParse {
   std::string error;
 };
 
-CCommandLineParse ParseCommandLine(const std::vector<std::string>& arguments);
+// inexact: the indexes of the arguments whose text is only the nearest ANSI form of what was
+// given (Utf16ToAnsi returned false). Any such argument refuses the command line, and none of them
+// is taken as the refusal's log folder.
+CCommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const std::vector<std::size_t>& inexact = {});
 
 // How to call the tool, with its exit codes; lines end in "\n" (a message box shows them so, and a
 // text-mode stream to the console or the log stores them as "\r\n"). A refused command line shows

@@ -45,9 +45,10 @@ int RefuseCommandLine(const CCommandLineParse& parse, IRunSystem& system,
 }  // namespace
 
 int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
-            const std::string& versionText, const StageTable& stages) {
+            const std::string& versionText, const StageTable& stages,
+            const std::vector<std::size_t>& inexact) {
   // Reading the arguments touches nothing; the lock comes before anything that does.
-  const CCommandLineParse parse = ParseCommandLine(arguments);
+  const CCommandLineParse parse = ParseCommandLine(arguments, inexact);
   const bool quiet = parse.commandLine.quiet;
   if (!system.TakeInstanceLock()) {
     system.Window(quiet).ShowMessage(kAlreadyRunningMessage, false);

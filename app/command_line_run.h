@@ -3,6 +3,7 @@
 // pass or the restore.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ class IRunSystem {
 
 constexpr char kAlreadyRunningMessage[] = "The Quazium Removal Tool is already running.";
 
-// Runs the tool for its arguments (without the program name, in the ANSI code page):
+// Runs the tool for its arguments (without the program name, in the ANSI code page; inexact as for
+// ParseCommandLine):
 // 1. When another instance holds the lock, kAlreadyRunningMessage is shown (a box, or the console
 //    when /quiet is among the arguments) and kExitAlreadyRunning returned; nothing else is done,
 //    the log and the report are not touched.
@@ -40,4 +42,5 @@ constexpr char kAlreadyRunningMessage[] = "The Quazium Removal Tool is already r
 //    "Unable to create the log folder <folder> (errno <n>)" is shown and the run goes on without a
 //    log.
 int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
-            const std::string& versionText, const StageTable& stages);
+            const std::string& versionText, const StageTable& stages,
+            const std::vector<std::size_t>& inexact = {});

@@ -13,6 +13,7 @@
 #include "app/win_run_system.h"
 #include "app/win_search_dlg.h"
 #include "engine/pass_state.h"
+#include "platform/ansi_text.h"
 #include "platform/platform.h"
 #include "platform/win_platform.h"
 
@@ -25,19 +26,19 @@ constexpr bool kX64Build = true;
 #endif
 
 // The arguments as the system splits the command line (quotes removed), without the program name,
-// in the ANSI code page that the whole tool works in.
-std::vector<std::string> CommandLineArguments() {
+// in the ANSI code page that the whole tool works in; inexact receives the indexes of those that
+// the code page cannot hold exactly (never a best-fit substitute: that would name another path).
+std::vector<std::string> CommandLineArguments(std::vector<std::size_t>* inexact) {
   std::vector<std::string> arguments;
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
   for (int i = 1; i < count; ++i) {
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
-    if (size > 0) {
-      WideCharToMultiByte(CP_ACP, 0, wide[i], -1, &argument[0], size, nullptr, nullptr);
+    const std::wstring unit = wide[i];
+    std::string argument;
+    if (!Utf16ToAnsi(std::u16string(unit.begin(), unit.end()), &argument)) {
+      inexact->push_back(arguments.size());
     }
-    argument.resize(argument.size() - 1);  // the terminator
     arguments.push_back(argument);
   }
   LocalFree(wide);
@@ -53,8 +54,10 @@ class CQZRemoveApp : public CApplication {
     g_platform = &platform_;
     // The x64 program also cleans the 32-bit view, so one run on 64-bit Windows is enough.
     g_run.visits32BitView = kX64Build;
+    std::vector<std::size_t> inexact;
+    const std::vector<std::string> arguments = CommandLineArguments(&inexact);
     exitCode_ =
-        RunTool(CommandLineArguments(), system_, ReadOwnVersionText(kX64Build), kPassStages);
+        RunTool(arguments, system_, ReadOwnVersionText(kX64Build), kPassStages, inexact);
     return false;
   }
   int ExitInstance() override { return exitCode_; }

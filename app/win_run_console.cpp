@@ -1,6 +1,8 @@
 #include "app/win_run_console.h"
 
-#include <vector>
+#include <string>
+
+#include "platform/ansi_text.h"
 
 namespace {
 
@@ -48,10 +50,6 @@ void CWin32RunConsole::Write(const std::string& text) {
     WriteFile(output_, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
     return;
   }
-  const int units = MultiByteToWideChar(CP_ACP, 0, lines.data(), static_cast<int>(lines.size()),
-                                        nullptr, 0);
-  if (units <= 0) return;
-  std::vector<wchar_t> wide(static_cast<std::size_t>(units));
-  MultiByteToWideChar(CP_ACP, 0, lines.data(), static_cast<int>(lines.size()), wide.data(), units);
-  WriteConsoleW(output_, wide.data(), static_cast<DWORD>(units), &written, nullptr);
+  const std::u16string wide = AnsiToUtf16(lines);
+  WriteConsoleW(output_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ TEST(CommandLine, RefusesWhatIsNotOneOfTheForms) {
   struct Case {
     Args arguments;
     const char* error;
+    // The arguments that are only the nearest ANSI form of what was given.
+    std::vector<std::size_t> inexact = {};
   } cases[] = {
       // Unknown words.
       {{"/search", "/everything"}, "Unknown switch /everything."},
@@ -107,10 +110,17 @@ TEST(CommandLine, RefusesWhatIsNotOneOfTheForms) {
       {{"/search", "/log", "/quiet"}, "/log needs a folder."},
       {{"/search", "/report", "-Log", "L"}, "/report needs a file."},
       {{"/restore", "/quiet"}, "/restore needs a backup folder."},
+      // A character the code page cannot hold, in a valid command line or a refused one.
+      {{"/restore", "D:\\B?ckup"},
+       "The argument \"D:\\B?ckup\" has a character that the system's code page cannot hold.",
+       {1}},
+      {{"/search", "/bogus", "/log", "C:\\L?gs"},
+       "The argument \"C:\\L?gs\" has a character that the system's code page cannot hold.",
+       {3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
-    const CCommandLineParse parse = ParseCommandLine(c.arguments);
+    const CCommandLineParse parse = ParseCommandLine(c.arguments, c.inexact);
     EXPECT_FALSE(parse.valid);
     EXPECT_EQ(parse.error, c.error);
   }
@@ -123,6 +133,7 @@ TEST(CommandLine, ARefusalKeepsQuietAndTheLogFolder) {
     Args arguments;
     bool quiet;
     const char* logFolder;
+    std::vector<std::size_t> inexact = {};
   } cases[] = {
       {{"/bogus", "/quiet"}, true, ""},  // /quiet after the argument that was refused
       {{"/search", "/log", "C:\\L", "/bogus", "-QUIET"}, true, "C:\\L"},
@@ -132,10 +143,13 @@ TEST(CommandLine, ARefusalKeepsQuietAndTheLogFolder) {
       {{"/search", "/log", "A", "/log", "B"}, false, "A"},
       {{"/search", "/log"}, false, ""},
       {{"/search", "--quiet", "/partial", "/complete"}, false, ""},
+      // A log folder the code page cannot hold is not the refusal's: it would be another folder.
+      {{"/search", "/quiet", "/log", "C:\\L?gs"}, true, "", {3}},
+      {{"/search", "/quiet", "/log", "C:\\L", "/report", "C:\\R?.json"}, true, "C:\\L", {5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
-    const CCommandLineParse parse = ParseCommandLine(c.arguments);
+    const CCommandLineParse parse = ParseCommandLine(c.arguments, c.inexact);
     ASSERT_FALSE(parse.valid);
     EXPECT_EQ(parse.commandLine.quiet, c.quiet);
     EXPECT_EQ(parse.commandLine.logFolder, c.logFolder);
