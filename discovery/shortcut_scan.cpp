@@ -4,6 +4,7 @@
 
 #include "discovery/shell_link.h"
 #include "engine/pass_state.h"
+#include "engine/protected_folders.h"
 #include "engine/read_registry_path.h"
 #include "engine/removal.h"
 #include "engine/string_array.h"
@@ -103,10 +104,11 @@ bool ScanFolderForShortcuts(const std::string& base, const std::string& sub,
 
   // Below a Start-menu program folder, a folder that held the product's shortcuts, or a folder
   // that this leaves empty, goes with them when nothing else is in it; the program folder itself
-  // (sub empty) never does.
+  // (sub empty) never does, nor a system folder below it (Startup, Administrative Tools): it is
+  // the system's, not the product's, so it stays without a failure.
   if (!takeEmptiedFolders || sub.empty() || (shortcuts.empty() && takenFolders.GetSize() == 0))
     return false;
-  if (!LeftEmpty(folder, takenFolders)) return false;
+  if (!LeftEmpty(folder, takenFolders) || IsProtectedFolder(folder)) return false;
   RemoveFolderTree(folder, false);
   return CurrentOptions().reallyRemove == 0 || g_platform->CrtAccess(folder, 0) == kEnoent;
 }

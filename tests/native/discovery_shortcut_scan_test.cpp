@@ -265,6 +265,26 @@ TEST(RunStage5Shortcuts, StartMenuFoldersLeftEmptyGoWithTheShortcuts) {
   }
 }
 
+// A shell folder below Programs (Startup) that only the product's shortcut filled is a system
+// folder: the shortcut goes, the folder stays, and that is no failure.
+TEST(RunStage5Shortcuts, AShellFolderLeftEmptyStaysWithoutAFailure) {
+  const std::string startup = kPrograms + "\\Startup";
+  for (int reallyRemove : {0, 1}) {
+    SCOPED_TRACE(reallyRemove);
+    ShortcutFixture fixture;
+    fixture.ui.options.reallyRemove = reallyRemove;
+    fixture.platform.SetString(kHkeyCurrentUser, kShellFolders, "Startup", startup);
+    fixture.platform.AddFile(startup + "\\The Quazium Agent.lnk", "x");
+
+    RunStage5Shortcuts();
+
+    EXPECT_EQ(fixture.ui.lines,
+              Lines{(reallyRemove ? "Removed file " : "File ") + startup + "\\The Quazium Agent.lnk"});
+    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_TRUE(fixture.platform.PathExists(startup));
+  }
+}
+
 // A folder whose shortcut cannot be removed keeps it, and so the folder stays.
 TEST(RunStage5Shortcuts, AFolderWhoseShortcutStaysIsKept) {
   ShortcutFixture fixture;
