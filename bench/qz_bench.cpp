@@ -7,9 +7,10 @@
 //       <lines> report lines through AppendResult, timed per block of <block> lines;
 //   qz_bench remove <parent path below HKLM> <key name> <keys in the tree> [variant]
 //       RemoveRegistryKeyTree of the tree in really-remove mode.
-// variant: full (default, the tool as it is), nopump, nopane or bare, to see what the pump and the
-// pane cost; for remove also backup: full with the backup of every removed key (registry.reg and
-// items.txt in a backup folder below the temp folder), as a really-remove pass of the tool makes it.
+// variant: full (default: the tool's engine with its pump and pane, without a backup), nopump,
+// nopane or bare, to see what the pump and the pane cost; for remove also backup: full with the
+// backup of every removed key (registry.reg and items.txt in a backup folder below the temp
+// folder), as a really-remove pass of the tool makes it.
 //
 // Each prints "result ..." lines for scripts/bench.sh. Exit code 0 when the run did what it must
 // (every expected line came, the tree is gone, the pane holds every line), 1 otherwise.
