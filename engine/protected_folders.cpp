@@ -47,17 +47,6 @@ std::string Expand(const std::string& text) {
   return expanded.find('%') == std::string::npos ? expanded : std::string();
 }
 
-// Every value name (values set) or subkey name of root\path; nothing when the key cannot be read.
-std::vector<std::string> EnumerateNames(RegKey root, const char* path, bool values) {
-  CRegKey key;
-  CKeyCounts counts;
-  if (g_platform->RegOpenKeyExA(root, path, 0, kKeyRead, key.Put()) != kErrorSuccess ||
-      QueryKeyCounts(key.Get(), &counts) != kErrorSuccess) {
-    return {};
-  }
-  return values ? GatherValueNames(key.Get(), counts) : GatherSubkeyNames(key.Get(), counts);
-}
-
 bool IsNameEnd(char c) { return c == '.' || c == ' '; }
 
 // Two identities of the same folder: the same final path, or the same file on the same volume.
@@ -148,7 +137,7 @@ std::vector<std::string> SystemFolders() {
     AddIfNotEmpty(folders, ReadRegistryPath(kHkeyLocalMachine, kCurrentVersionKey, name));
   for (const char* name : kProfileListFolderValues)
     AddIfNotEmpty(folders, ReadRegistryPath(kHkeyLocalMachine, kProfileListKey, name));
-  for (const std::string& profile : EnumerateNames(kHkeyLocalMachine, kProfileListKey, false)) {
+  for (const std::string& profile : SubkeyNamesOf(kHkeyLocalMachine, kProfileListKey)) {
     AddIfNotEmpty(folders, ReadRegistryPath(kHkeyLocalMachine,
                                             std::string(kProfileListKey) + "\\" + profile,
                                             "ProfileImagePath"));
@@ -156,7 +145,7 @@ std::vector<std::string> SystemFolders() {
   for (const char* variable : kFolderVariables) AddIfNotEmpty(folders, Expand(variable));
   for (RegKey root : {kHkeyCurrentUser, kHkeyLocalMachine}) {
     for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) {
-      for (const std::string& name : EnumerateNames(root, key, true))
+      for (const std::string& name : ValueNamesOf(root, key))
         AddIfNotEmpty(folders, ReadRegistryPath(root, key, name));
     }
   }

@@ -2,6 +2,7 @@
 
 #include "engine/growing_buffer.h"
 #include "engine/pass_state.h"
+#include "platform/handles.h"
 
 namespace {
 
@@ -61,4 +62,27 @@ std::vector<std::string> GatherValueNames(RegKey key, const CKeyCounts& counts) 
   return GatherNames(counts.values, [&](std::uint32_t index, std::string* name) {
     return EnumValueName(key, index, counts.longestValueName, name);
   });
+}
+
+namespace {
+
+template <typename Gather>
+std::vector<std::string> NamesOf(RegKey root, const std::string& path, Gather gather) {
+  CRegKey key;
+  CKeyCounts counts;
+  if (g_platform->RegOpenKeyExA(root, path, 0, kKeyRead, key.Put()) != kErrorSuccess ||
+      QueryKeyCounts(key.Get(), &counts) != kErrorSuccess) {
+    return {};
+  }
+  return gather(key.Get(), counts);
+}
+
+}  // namespace
+
+std::vector<std::string> SubkeyNamesOf(RegKey root, const std::string& path) {
+  return NamesOf(root, path, GatherSubkeyNames);
+}
+
+std::vector<std::string> ValueNamesOf(RegKey root, const std::string& path) {
+  return NamesOf(root, path, GatherValueNames);
 }

@@ -34,3 +34,8 @@ long EnumValueName(RegKey key, std::uint32_t index, std::uint32_t longest, std::
 // YieldToUi runs before each index; a name that cannot be read is left out.
 std::vector<std::string> GatherSubkeyNames(RegKey key, const CKeyCounts& counts);
 std::vector<std::string> GatherValueNames(RegKey key, const CKeyCounts& counts);
+
+// Every subkey name (value name) of root\path, opened for reading and closed again before this
+// returns; nothing when the key cannot be opened or counted.
+std::vector<std::string> SubkeyNamesOf(RegKey root, const std::string& path);
+std::vector<std::string> ValueNamesOf(RegKey root, const std::string& path);
