@@ -103,10 +103,17 @@ TEST(EngineProtectedFolders, RefusesDrivesRelativePathsAndWhatHoldsASystemFolder
   CPassFixture fixture;
   BuildSystemFolders(fixture.platform);
   // The folders that may go exist (folder removal asks only about folders that exist; one whose
-  // identity cannot be read is refused).
+  // identity cannot be read is refused). So do the system folders and those holding them, so that
+  // a protected answer comes from comparing folders, not from an identity that cannot be read.
   fixture.platform.AddRootAlias("\\\\server\\share", "S:\\Share");
   for (const Case& c : cases) {
     if (!c.isProtected) fixture.platform.AddFolder(c.path);
+  }
+  for (const char* folder :
+       {"C:\\Windows", "C:\\Program Files\\Common Files", "C:\\Users\\alice\\Desktop",
+        "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", "D:\\Docs",
+        "E:\\Profiles\\bob", "C:\\Media\\Music"}) {
+    fixture.platform.AddFolder(folder);
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -113,6 +113,7 @@ TEST(RegistryNames, EveryWalkReadsLongDoubleByteNames) {
        [&](CMemoryPlatform& p) {
          p.SetString(kHkeyLocalMachine, profileList + "\\" + kLong, "ProfileImagePath",
                      "E:\\Profiles\\taro");
+         p.AddFolder("E:\\Profiles\\taro");  // its identity readable: protected by comparison
        },
        [&] { return Lines{IsProtectedFolder("E:\\Profiles\\taro") ? "protected" : "allowed"}; },
        {"protected"}},
