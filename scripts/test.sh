@@ -51,14 +51,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qzremove-test.XXXXXX")
 template=${QZ_WINE_TEMPLATE:-$root/build/wine-template}
 trap 'wineserver -k >/dev/null 2>&1; qz_stop_display; rm -rf "$work"' EXIT
 
-run_windows_tests() {
+# The Wine steps run in subshells: the prefix and home they export stay with them. Every Wine and
+# qemu run has a time limit, so that a hung test ends its step instead of the whole CI run.
+run_windows_tests() (
   qz_prepare_template "$template" || return 1
   qz_fresh_prefix "$template" "$work/wintests" || return 1
-  wine "$root/build/win64/qz_wintests.exe"
-  local status=$?
+  timeout 900 wine "$root/build/win64/qz_wintests.exe"
+  status=$?
   wineserver -k >/dev/null 2>&1
   return $status
-}
+)
 
 # The core and its tests built as a static 32-bit x86 program, so that 32-bit sizes and offsets
 # (the shell-link reader, buffer arithmetic, counts, time_t) are exercised: the x86 Windows program
@@ -68,27 +70,27 @@ run_native32() {
   local started=$SECONDS
   build native32 || return 1
   echo "(32-bit build: $((SECONDS - started)) s)"
-  qemu-i386 ./build/native32/qz_tests || return 1
-  qemu-i386 ./build/native32/shell_link_replay tests/fuzz/corpus
+  timeout 900 qemu-i386 ./build/native32/qz_tests || return 1
+  timeout 300 qemu-i386 ./build/native32/shell_link_replay tests/fuzz/corpus
 }
 
 # The Windows tests' Japanese cases, in a Wine process whose system code page is 932: Wine takes
 # its code page from the process's locale, which is generated into the work folder (no system
 # change); the cases assert the code page before they trust their results.
-run_windows_tests_932() {
+run_windows_tests_932() (
   qz_prepare_template "$template" || return 1
   qz_fresh_prefix "$template" "$work/wintests-932" || return 1
   mkdir -p "$work/locale"
   localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" || return 1
   LOCPATH="$work/locale" LC_ALL=ja_JP.UTF-8 QZ_EXPECT_ACP=932 \
-    wine "$root/build/win64/qz_wintests.exe" --gtest_filter='CodePage932.*'
-  local status=$?
+    timeout 600 wine "$root/build/win64/qz_wintests.exe" --gtest_filter='CodePage932.*'
+  status=$?
   wineserver -k >/dev/null 2>&1
   return $status
-}
+)
 
 step "layers (no include points up)" python3 scripts/check_layers.py
-step "native tests" ./build/native/qz_tests
+step "native tests" timeout 900 ./build/native/qz_tests
 step "32-bit core under qemu" run_native32
 step "windows tests under wine" run_windows_tests
 step "windows tests under a Japanese code page" run_windows_tests_932

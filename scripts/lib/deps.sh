@@ -1,7 +1,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing. Source this file.
 
 QZ_PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest nlohmann-json3-dev
+  python3 cmake ninja-build g++ clang libclang-rt-14-dev googletest nlohmann-json3-dev
   g++-multilib qemu-user locales
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick msitools wixl
@@ -19,5 +19,6 @@ qz_install_packages() {
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -q \
+    "${missing[@]}"
 }
