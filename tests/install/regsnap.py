@@ -30,6 +30,9 @@ import os
 import re
 import sys
 
+# The one reader of the tool's report lines (kind, path, outcome, detail).
+import report_check
+
 
 # ---------------------------------------------------------------- snapshots
 
@@ -222,12 +225,10 @@ def named_paths(pane_path):
         text = f.read().decode('latin-1')
     names = set()
     for line in text.replace('\r', '').split('\n'):
-        m = re.match(r'^(?:Removed |Unable to (?:remove|open) |Found )?'
-                     r'(registry key|registry value|file|folder) (.*?)(?: \(.*\))?$', line,
-                     re.IGNORECASE)
-        if m:
+        parsed = report_check.parse_line(line)
+        if parsed and parsed[0] != 'backup':
             # A value's name may end in a backslash (folder registrations): keep it.
-            names.add(canonical_path(m.group(2), m.group(1).lower() != 'registry value'))
+            names.add(canonical_path(parsed[1], parsed[0] != 'registry value'))
     return names
 
 
@@ -462,10 +463,6 @@ def check_same_files(args):
     return check_same(args, ('file', 'folder'), True)
 
 
-RESTORE_LINE = re.compile(r'^(Removed|Restored|Unable to restore) (registry key|registry value|'
-                          r'file|folder) (.*?)(?: \((.*)\))?$')
-
-
 def check_restored_lines(args):
     """Every item a removal pass names ("Removed ..." in its results) the restore names back
     ("Restored ..." in its output), and the restore names nothing it could not restore."""
@@ -478,17 +475,17 @@ def check_restored_lines(args):
     for line in lines(args.restore):
         if line.startswith('Unable to restore'):
             rep.fail('not restored: %s' % line)
-        m = RESTORE_LINE.match(line)
-        if m and m.group(1) == 'Restored':
-            restored.add((m.group(2), m.group(3).lower()))
+        parsed = report_check.parse_line(line)
+        if parsed and parsed[2] == 'restored':
+            restored.add((parsed[0], parsed[1].lower()))
     removed = 0
     for line in lines(args.removal):
-        m = RESTORE_LINE.match(line)
-        if not m or m.group(1) != 'Removed':
+        parsed = report_check.parse_line(line)
+        if not parsed or parsed[2] != 'removed':
             continue
         removed += 1
-        if (m.group(2), m.group(3).lower()) not in restored:
-            rep.fail('removed, but not restored: %s %s' % (m.group(2), m.group(3)))
+        if (parsed[0], parsed[1].lower()) not in restored:
+            rep.fail('removed, but not restored: %s %s' % (parsed[0], parsed[1]))
     if removed == 0:
         rep.fail('the removal names no removed item')
     rep.note('%d removed items, %d restored lines' % (removed, len(restored)))

@@ -73,7 +73,8 @@ class NamedTest(unittest.TestCase):
             'Installer\\Folders\\C:\\Program Files\\The Quazium\\\r\n'
             'Registry key HKEY_CLASSES_ROOT\\.qzp\r\n'
             'Folder C:\\Program Files\\The Quazium\r\n'
-            'Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\X (RegOpenKeyEx returned 5)\r\n')
+            'Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\X (RegOpenKeyEx returned 5)\r\n'
+            'Unable to remove folder C:\\Program Files (x86)\\The Quazium (errno 41)\r\n')
 
     def test_items_named_by_a_line_or_a_parent(self):
         folders = 'HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders'
@@ -84,6 +85,9 @@ class NamedTest(unittest.TestCase):
             (('file', 'C:\\Program Files\\The Quazium\\Templates\\Default.qzt'), True),
             (('folder', 'C:\\Program Files\\The Quazium Tools'), False),  # only a common prefix
             (('key', 'HKEY_LOCAL_MACHINE\\Software\\X'), True),  # failure lines name items too
+            # The detail is cut at the last " (": a path with brackets is named whole.
+            (('file', 'C:\\Program Files (x86)\\The Quazium\\Quazapp.exe'), True),
+            (('file', 'C:\\Program Files\\Other\\Other.exe'), False),
         ]
         with tempfile.TemporaryDirectory() as d:
             pane = os.path.join(d, 'pane')
@@ -227,16 +231,20 @@ class SameTest(unittest.TestCase):
 class RestoredLinesTest(unittest.TestCase):
     REMOVAL = ('Removed registry key HKEY_CLASSES_ROOT\\.qzp\r\n'
                'Removed folder C:\\Program Files (x86)\\The Quazium\r\n'
+               'Removed folder C:\\Apps\\Tool (2)\r\n'
                'Backup of the removed items: C:\\users\\u\\Documents\\QZRemove Backup\\x\r\n')
 
     def test_cases(self):
         restored = ('Restored registry key HKEY_CLASSES_ROOT\\.qzp\n'
                     'Restored folder C:\\Program Files (x86)\\The Quazium\n'
+                    'Restored folder C:\\Apps\\Tool (2)\n'
                     'Restored file C:\\Program Files (x86)\\The Quazium\\Quazapp.exe\n'
                     'Restore complete\n')
         cases = [
             ('every removed item restored', restored, True),
             ('one missing', restored.split('\n', 1)[1], False),
+            ('a folder named with brackets restored as another folder',
+             restored.replace('Tool (2)', 'Tool'), False),
             ('one could not be restored',
              restored + 'Unable to restore file C:\\Q\\a.txt (exists)\n', False),
         ]
