@@ -348,11 +348,14 @@ TEST(Stage4SharedInstallerTrees, RemovesEmptiedKeysOnlyBelowTheListedParents) {
   const std::string upgrade = installer + "UpgradeCodes\\U2";
   const std::string component = installer + "UserData\\S-1-5-18\\Components\\C";
   const std::string managed = installer + "Managed\\M";
-  for (const std::string& key : {classesUpgrade, upgrade, component, managed})
-    fixture.platform.SetString(kHkeyLocalMachine, key, packed, "");
+  fixture.platform.SetString(kHkeyLocalMachine, managed, packed, "");
 
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
+    // The keys below the listed parents are there again in each pass, so that each pass shows
+    // that it removes them; the key below the unlisted parent is there only for the first.
+    for (const std::string& key : {classesUpgrade, upgrade, component})
+      fixture.platform.SetString(kHkeyLocalMachine, key, packed, "");
     g_pass = CPassState{};
     RunStage4SharedInstallerTrees();
     EXPECT_FALSE(fixture.platform.KeyExists(kHkeyLocalMachine, classesUpgrade));
@@ -367,7 +370,7 @@ TEST(Stage4SharedInstallerTrees, RemovesEmptiedKeysOnlyBelowTheListedParents) {
             1);
   EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
                        "Removed registry key " HKLM + upgrade),
-            1);
+            2);
 }
 
 }  // namespace
