@@ -6,6 +6,7 @@
 #include "app/results_log.h"
 #include "app/run_folders.h"
 #include "app/run_setup.h"
+#include "engine/folder_paths.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "app/run_setup.h"
 
 #include "app/run_folders.h"
+#include "engine/folder_paths.h"
 
 CRunReport NewRunReport(const CRunSetup& setup, std::int64_t startTime) {
   CRunReport report;

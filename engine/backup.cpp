@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/folder_paths.h"
 #include "engine/growing_buffer.h"
 #include "engine/local_time.h"
 #include "engine/pass_state.h"
@@ -40,24 +41,6 @@ CPassBackup g_backup;
 std::vector<char> g_nameBuffer;
 std::vector<char> g_dataBuffer;
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t cut = path.rfind('\\');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-// Makes folder and every missing folder above it; true when it exists afterwards.
-bool MakeFolderWithParents(const std::string& folder) {
-  StatInfo info;
-  if (g_platform->CrtStat(folder, &info) == 0) return info.isFolder;
-  const std::string parent = ParentOf(folder);
-  if (!parent.empty() && parent != folder && parent.back() != ':' &&
-      !MakeFolderWithParents(parent)) {
-    return false;
-  }
-  const int error = g_platform->CrtMkdir(folder);
-  return error == 0 || error == kEexist;
-}
-
 std::string FolderStamp() {
   std::tm local{};
   if (!LocalTimeOf(g_ui->CalendarTime(), &local)) return "backup";
@@ -83,7 +66,7 @@ bool EnsureBackup() {
   if (g_backup.broken) return false;
   if (!g_backup.folder.empty()) return true;
   const std::string base = g_run.backupRoot + "\\QZRemove Backup";
-  if (!MakeFolderWithParents(base)) return false;
+  if (MakeFolderWithParents(base) != 0) return false;
   const std::string stamp = FolderStamp();
   std::string folder = base + "\\" + stamp;
   int error = g_platform->CrtMkdir(folder);
@@ -187,37 +170,40 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
   const std::string relative = BackupRelativePath(path);
   if (relative.empty() || !EnsureBackup()) return FileBackupOutcome::kFailed;
   const std::string target = g_backup.folder + "\\" + relative;
-  if (!MakeFolderWithParents(ParentOf(target))) return FileBackupOutcome::kFailed;
+  if (MakeFolderWithParents(ParentFolderOf(target)) != 0) return FileBackupOutcome::kFailed;
 
   // On the same volume a rename is the backup and the removal at once.
   const int renamed = g_platform->CrtRename(path, target);
   if (renamed == kEnoent) return FileBackupOutcome::kVanished;
   if (renamed == 0) {
-    // The file is in the backup whether or not its line could be written.
-    WriteItemLine("file", path, relative);
-    return FileBackupOutcome::kRemoved;
+    if (WriteItemLine("file", path, relative)) return FileBackupOutcome::kRemoved;
+    // A restore finds only what items.txt lists: without its line the file goes back to its
+    // place. Should even that fail, it is gone from there, and that is what the line says.
+    return g_platform->CrtRename(target, path) == 0 ? FileBackupOutcome::kFailed
+                                                    : FileBackupOutcome::kRemoved;
   }
   if (renamed != kExdev && renamed != kEacces) {
     *error = renamed;
     return FileBackupOutcome::kFailed;
   }
 
-  // Another volume, or a file a running program holds: a copy first.
+  // Another volume, or a file a running program holds: a copy first, listed before the file goes.
   if (g_platform->CopyFileA(path, target, true) == kErrorSuccess) {
+    if (!WriteItemLine("file", path, relative)) {
+      g_platform->CrtChmod(target, kModeReadWrite);  // the copy keeps a read-only attribute
+      g_platform->CrtRemove(target);
+      return FileBackupOutcome::kFailed;
+    }
     g_platform->CrtChmod(path, kModeReadWrite);
     const int removed = g_platform->CrtRemove(path);
-    if (removed == 0 || removed == kEnoent) {
-      WriteItemLine("file", path, relative);
-      return FileBackupOutcome::kRemoved;
-    }
+    if (removed == 0 || removed == kEnoent) return FileBackupOutcome::kRemoved;
+    *error = removed;
     if (removed == kEacces &&
         g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) == 0) {
-      WriteItemLine("file", path, relative);
-      *error = removed;
       return FileBackupOutcome::kAtRestart;
     }
-    g_platform->CrtRemove(target);  // the file stays: so does nothing of it in the backup
-    *error = removed;
+    // The file stays, and so does its listed copy: a restore finds the two alike and passes over
+    // them in silence.
     return FileBackupOutcome::kFailed;
   }
   // A held file that cannot even be read moves into the backup at the next restart.
@@ -227,7 +213,8 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
     *error = renamed;
     return FileBackupOutcome::kAtRestart;
   }
-  *error = renamed;
+  // Held: it stays (errno 13). On another volume its copy failed: its backup failed.
+  *error = renamed == kExdev ? 0 : renamed;
   return FileBackupOutcome::kFailed;
 }
 
@@ -235,20 +222,13 @@ bool BackUpFolder(const std::string& path, bool isLink) {
   if (!EnsureBackup()) return false;
   if (isLink) return WriteItemLine("link", path, "(recorded only)");
   const std::string relative = BackupRelativePath(path);
-  if (relative.empty() || !MakeFolderWithParents(g_backup.folder + "\\" + relative)) return false;
+  if (relative.empty() || MakeFolderWithParents(g_backup.folder + "\\" + relative) != 0)
+    return false;
   return WriteItemLine("folder", path, relative);
 }
 
 std::string BackupRootFor(const std::string& logFolder) {
-  if (!logFolder.empty()) return logFolder;
-  const std::string pattern = "%ProgramData%\\QZRemove";
-  const std::uint32_t needed = g_platform->ExpandEnvironmentStringsA(pattern, nullptr, 0);
-  if (needed == 0) return std::string();
-  std::vector<char> expanded(needed + 1, '\0');
-  if (g_platform->ExpandEnvironmentStringsA(pattern, expanded.data(), needed) == 0)
-    return std::string();
-  const std::string folder = expanded.data();
-  return folder.find('%') == std::string::npos ? folder : std::string();
+  return logFolder.empty() ? ToolDataFolder() : logFolder;
 }
 
 std::string FinishPassBackup() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/folder_paths.h"
 #include "engine/pass_state.h"
 #include "engine/read_registry_path.h"
 #include "engine/registry_names.h"
@@ -32,19 +33,6 @@ const char* const kFolderVariables[] = {
 
 void AddIfNotEmpty(std::vector<std::string>& folders, const std::string& folder) {
   if (!folder.empty()) folders.push_back(folder);
-}
-
-std::string Expand(const std::string& text) {
-  const std::uint32_t needed = g_platform->ExpandEnvironmentStringsA(text, nullptr, 0);
-  if (needed == 0) return {};
-  std::vector<char> buffer(static_cast<std::size_t>(needed) + 1, '\0');
-  const std::uint32_t written =
-      g_platform->ExpandEnvironmentStringsA(text, buffer.data(), needed);
-  if (written == 0 || written > needed) return {};
-  buffer[needed] = '\0';
-  std::string expanded(buffer.data());
-  // An unknown variable stays as written; it names no folder.
-  return expanded.find('%') == std::string::npos ? expanded : std::string();
 }
 
 bool IsNameEnd(char c) { return c == '.' || c == ' '; }
@@ -142,7 +130,7 @@ std::vector<std::string> SystemFolders() {
                                             std::string(kProfileListKey) + "\\" + profile,
                                             "ProfileImagePath"));
   }
-  for (const char* variable : kFolderVariables) AddIfNotEmpty(folders, Expand(variable));
+  for (const char* variable : kFolderVariables) AddIfNotEmpty(folders, ExpandedEnvironmentText(variable));
   for (RegKey root : {kHkeyCurrentUser, kHkeyLocalMachine}) {
     for (const char* key : {kShellFoldersKey, kUserShellFoldersKey}) {
       for (const std::string& name : ValueNamesOf(root, key))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/backup.h"
+#include "engine/folder_paths.h"
 #include "engine/pass_state.h"
 #include "engine/restore.h"
 #include "engine/restore_parts.h"
@@ -22,12 +23,6 @@ const char kFileKind[] = "file";
 const char kFolderKind[] = "folder";
 constexpr long kErrorFileExists = 80;
 
-// The folder that holds path ("C:\A\b" gives "C:\A"), or the empty text.
-std::string ParentOf(const std::string& path) {
-  const std::size_t cut = FindLastCharAnsi(path, '\\');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
 // The number of backslashes in path (never a trail byte of a double-byte character).
 std::size_t Depth(const std::string& path) {
   std::size_t depth = 0;
@@ -40,30 +35,6 @@ std::size_t Depth(const std::string& path) {
 
 bool Attributes(const std::string& path, std::uint32_t* attributes) {
   return g_platform->GetFileAttributesA(path, attributes);
-}
-
-// A drive's root ("C:") or a share's ("\\server\share", or "\\server" above it): never made.
-bool IsRoot(const std::string& folder) {
-  if (folder.size() <= 2) return true;
-  if (folder.compare(0, 2, "\\\\") != 0) return false;
-  const std::size_t cut = FindAnsi(folder, "\\", 2);
-  return cut == std::string::npos || FindAnsi(folder, "\\", cut + 1) == std::string::npos;
-}
-
-// Makes path and every missing folder above it, the highest first; 0 or the errno of the _mkdir
-// that failed.
-int MakeFolders(const std::string& path) {
-  std::vector<std::string> missing;
-  std::uint32_t attributes = 0;
-  for (std::string folder = path; !IsRoot(folder) && !Attributes(folder, &attributes);
-       folder = ParentOf(folder)) {
-    missing.push_back(folder);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    const int error = g_platform->CrtMkdir(*it);
-    if (error != 0 && error != kEexist) return error;
-  }
-  return 0;
 }
 
 // True when the two files hold the same bytes; false when they differ or one cannot be read.
@@ -104,7 +75,7 @@ class CRecordedFolders {
   // link or a file may stand at its place, and the restore writes through neither). Empty when
   // path may be written.
   std::string Blocked(const std::string& path) const {
-    for (std::string folder = ParentOf(path); !folder.empty(); folder = ParentOf(folder)) {
+    for (std::string folder = ParentFolderOf(path); !folder.empty(); folder = ParentFolderOf(folder)) {
       const auto it = reasons_.find(FoldCaseAnsi(folder));
       if (it != reasons_.end() && !it->second.empty())
         return "its folder " + folder + " was not restored";
@@ -136,7 +107,7 @@ std::string RestoreFolder(const CBackupItem& item, const CRecordedFolders& recor
     if ((attributes & kAttrSubdir) == 0) return "a file stands at its place";
     return std::string();
   }
-  if (const int error = MakeFolders(item.path)) return ErrnoDetail(error);
+  if (const int error = MakeFolderWithParents(item.path)) return ErrnoDetail(error);
   *made = true;
   return std::string();
 }
@@ -156,7 +127,7 @@ std::string RestoreFile(const std::string& backupFolder, const CBackupItem& item
     const bool restoredBefore = (attributes & kAttrSubdir) == 0 && SameBytes(backup, item.path);
     return restoredBefore ? std::string() : kRestoreExists;
   }
-  if (const int error = MakeFolders(ParentOf(item.path)))
+  if (const int error = MakeFolderWithParents(ParentFolderOf(item.path)))
     return "cannot make its folder: " + ErrnoDetail(error);
   const long status = g_platform->CopyFileA(backup, item.path, true);
   if (status == kErrorFileExists) return kRestoreExists;  // made meanwhile by someone else

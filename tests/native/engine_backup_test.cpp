@@ -241,6 +241,47 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
   }
 }
 
+// A file stays where it was, and nothing of it stays in the backup, when its backup is not
+// complete: its line in items.txt cannot be written (a restore finds only what items.txt lists),
+// on the same volume (moved back) or on another (the copy, read-only like the file, removed), or
+// its copy to another volume fails.
+TEST(EngineBackup, AFileWhoseBackupIsNotCompleteStays) {
+  struct Case {
+    const char* label;
+    const char* path;
+    void (*arrange)(CMemoryPlatform&, const std::string& folder, const std::string& path);
+  };
+  const Case cases[] = {
+      {"its line cannot be written", "C:\\Q\\a.txt",
+       [](CMemoryPlatform& p, const std::string& folder, const std::string&) {
+         p.InjectFault("CrtFwrite", folder + "\\items.txt", 28);
+       }},
+      {"its line cannot be written, on another volume", "D:\\Q\\a.txt",
+       [](CMemoryPlatform& p, const std::string& folder, const std::string& path) {
+         p.SetReadOnly(path, true);
+         p.InjectFault("CrtFwrite", folder + "\\items.txt", 28);
+       }},
+      {"its copy to another volume fails", "D:\\Q\\a.txt",
+       [](CMemoryPlatform& p, const std::string&, const std::string& path) {
+         p.InjectFault("CopyFileA", path, 112);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BackupFixture fixture;
+    fixture.platform.AddFile(c.path, "mine");
+    c.arrange(fixture.platform, fixture.Folder(), c.path);
+
+    RemoveFile(c.path, false);
+
+    EXPECT_EQ(fixture.ui.lines,
+              Lines{"Unable to remove file " + std::string(c.path) + " (backup failed)"});
+    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(fixture.platform.FileContents(c.path), "mine");
+    EXPECT_FALSE(fixture.platform.PathExists(fixture.Folder() + "\\" + BackupRelativePath(c.path)));
+  }
+}
+
 // A search makes no backup; a second removal pass in the same second gets a folder of its own.
 TEST(EngineBackup, OnlyRemovalPassesMakeBackupsEachItsOwn) {
   BackupFixture fixture;
