@@ -144,7 +144,7 @@ void RunStages(const StageTable& stages, CPassHostUi& host, bool deepScan) {
     stages[9]();
   }
   const std::string backup = FinishPassBackup();
-  if (!backup.empty()) AppendResult("Backup of the removed items: " + backup);
+  if (!backup.empty()) AppendResult(kBackupLine + backup);
 }
 
 // The pane complete (before the summary box), the animation stopped, and the summary in the log;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/results_log.h"
+#include "engine/backup.h"
 
 bool g_workInProgress = false;
 int g_animationPhase = 0;
@@ -22,11 +23,22 @@ PumpTime RoundedToStep(PumpTime time) {
   return time;
 }
 
+// A really-remove pass that the user ends still names its backup in the log: what it removed so
+// far is there, and the log is where the user looks for it.
+void NoteBackupOfEndedPass(IPassWindow& window) {
+  if (!g_workInProgress) return;
+  const std::string backup = FinishPassBackup();
+  if (!backup.empty()) WriteLogLine(window, kBackupLine + backup);
+}
+
 // A close request: ends the process, unless a really-remove pass runs and the user says No.
 void HandleCloseRequest(IPassWindow& window) {
   if (!g_workInProgress) window.ShutDownAndExit(1);
   FlushResults(window);  // the user decides looking at everything reported so far
-  if (window.ShowMessage(kCloseQuestion, true) == kIdYes) window.ShutDownAndExit(1);
+  if (window.ShowMessage(kCloseQuestion, true) == kIdYes) {
+    NoteBackupOfEndedPass(window);
+    window.ShutDownAndExit(1);
+  }
   window.ClearCloseRequested();
 }
 
@@ -56,7 +68,10 @@ void PumpYieldToUi(IPassWindow& window) {
   while (window.IsPaused() || window.IsMessagePending()) {
     // A paused pass is held in the pump's wait: the pane first shows every line reported so far.
     if (window.IsPaused()) FlushResults(window);
-    if (!window.PumpMessage()) window.ShutDownAndExit(1);
+    if (!window.PumpMessage()) {
+      NoteBackupOfEndedPass(window);
+      window.ShutDownAndExit(1);
+    }
     if (window.IsCloseRequested()) HandleCloseRequest(window);
     // While paused the reference follows the clock, so the animation does not jump on Resume.
     if (window.IsPaused()) g_animationTime = RoundedToStep(window.CurrentTime());

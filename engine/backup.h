@@ -42,6 +42,9 @@
 
 constexpr char kBackupFailed[] = "backup failed";
 
+// The line that ends a really-remove pass that made a backup, followed by the backup's folder.
+constexpr char kBackupLine[] = "Backup of the removed items: ";
+
 // True when the pass keeps a backup of what it removes: really-remove mode and a backup root.
 bool BackupsKept();
 

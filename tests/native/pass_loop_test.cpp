@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "app/pump.h"
 #include "app/results_log.h"
+#include "engine/backup.h"
 #include "engine/pass_state.h"
+#include "engine/removal.h"
 #include "platform/memory_platform.h"
 #include "tests/native/scripted_window.h"
 #include "tests/support/saved_globals.h"
@@ -508,6 +511,45 @@ TEST_F(PassLoopTest, QuitDuringARemovalPassEndsWithoutQuestion) {
   EXPECT_EQ(window.questions, std::vector<std::string>{kConfirmLong});
   EXPECT_EQ(stagesRun.back(), 2);
   EXPECT_EQ(exitCode, 1);
+}
+
+// A removal that the user ends, by closing the window (Yes) or by the quit message, names in the
+// log the backup of what it removed so far, as a pass that ends does.
+TEST_F(PassLoopTest, ARemovalEndedByTheUserNamesItsBackupInTheLog) {
+  using Action = CScriptedWindow::Action;
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "close");
+    CScriptedWindow scripted;
+    platform.AddFile("C:\\Q\\a.txt", "mine");
+    scripted.Start(k1b2b3b);
+    scripted.Answer(kIdYes);
+    if (!quit) scripted.Answer(kIdYes);
+    CScriptedWindow* target = &scripted;
+    onStage = [target, quit](int stage) {
+      if (stage != 2) return;
+      RemoveFile("C:\\Q\\a.txt", false);
+      if (quit) {
+        target->Post({Action::kQuit, {}, false, std::nullopt});
+      } else {
+        target->Post({Action::kPress, {}, false, std::nullopt});  // Pause: Close is enabled
+        target->Post({Action::kClose, {}, false, std::nullopt});
+      }
+    };
+    try {
+      RunPassLoop(scripted, kVersion, kStages);
+    } catch (const CProcessExit&) {
+    } catch (const CScriptEnded&) {
+    }
+    ClosePassLog();
+    const std::string log = Log();
+    const std::size_t at = log.rfind(kBackupLine);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string folder = log.substr(at + std::strlen(kBackupLine),
+                                          log.find('\r', at) - at - std::strlen(kBackupLine));
+    EXPECT_EQ(platform.FileContents(folder + "\\files\\C\\Q\\a.txt"), "mine");
+    EXPECT_EQ(stagesRun.back(), 2);
+    EXPECT_EQ(FinishPassBackup(), "");  // the backup was closed on the way out
+  }
 }
 
 TEST_F(PassLoopTest, TwoPassesShareOneLogAndThePaneShowsTheSecond) {
