@@ -187,29 +187,42 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
     return FileBackupOutcome::kFailed;
   }
 
-  // Another volume, or a file a running program holds: a copy first, listed before the file goes.
+  // Another volume, or a file a running program holds: a copy first.
   if (g_platform->CopyFileA(path, target, true) == kErrorSuccess) {
-    if (!WriteItemLine("file", path, relative)) {
-      g_platform->CrtChmod(target, kModeReadWrite);  // the copy keeps a read-only attribute
+    g_platform->CrtChmod(path, kModeReadWrite);
+    const int removed = g_platform->CrtRemove(path);
+    FileBackupOutcome outcome = FileBackupOutcome::kRemoved;
+    std::string where = relative;
+    if (removed != 0 && removed != kEnoent) {
+      *error = removed;
+      if (removed != kEacces ||
+          g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) != 0) {
+        // The file stays, and nothing of it stays in the backup.
+        g_platform->CrtChmod(target, kModeReadWrite);  // the copy keeps a read-only attribute
+        g_platform->CrtRemove(target);
+        return FileBackupOutcome::kFailed;
+      }
+      // Until the restart the file is still at its place: a restore must not take it for one
+      // that is back.
+      outcome = FileBackupOutcome::kAtRestart;
+      where += kRemovedAtRestartSuffix;
+    }
+    if (WriteItemLine("file", path, where)) return outcome;
+    // A restore finds only what items.txt lists: without its line the file goes back to its
+    // place, and its copy leaves the backup. (One that waits for the restart keeps its copy: the
+    // removal cannot be taken back.)
+    if (outcome == FileBackupOutcome::kRemoved &&
+        g_platform->CopyFileA(target, path, true) == kErrorSuccess) {
+      g_platform->CrtChmod(target, kModeReadWrite);
       g_platform->CrtRemove(target);
       return FileBackupOutcome::kFailed;
     }
-    g_platform->CrtChmod(path, kModeReadWrite);
-    const int removed = g_platform->CrtRemove(path);
-    if (removed == 0 || removed == kEnoent) return FileBackupOutcome::kRemoved;
-    *error = removed;
-    if (removed == kEacces &&
-        g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) == 0) {
-      return FileBackupOutcome::kAtRestart;
-    }
-    // The file stays, and so does its listed copy: a restore finds the two alike and passes over
-    // them in silence.
-    return FileBackupOutcome::kFailed;
+    return outcome;
   }
   // A held file that cannot even be read moves into the backup at the next restart.
   if (renamed == kEacces &&
       g_platform->MoveFileExA(path, target, kMoveFileDelayUntilReboot) == 0) {
-    WriteItemLine("file", path, relative + " (at the next restart)");
+    WriteItemLine("file", path, relative + kMovedAtRestartSuffix);
     *error = renamed;
     return FileBackupOutcome::kAtRestart;
   }

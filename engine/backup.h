@@ -15,6 +15,7 @@
 //                   registry value<TAB><key text>\<value name><TAB>registry.reg
 //                   file<TAB><path><TAB>files\<drive>\<path below the drive>
 //                   file<TAB><path><TAB>files\<drive>\<path below the drive> (at the next restart)
+//                   file<TAB><path><TAB>files\<drive>\<path below the drive> (removed at the next restart)
 //                   folder<TAB><path><TAB>files\<drive>\<path below the drive>
 //                   link<TAB><path><TAB>(recorded only)
 //                 The i-th "registry key" or "registry value" line belongs to the i-th section of
@@ -26,7 +27,8 @@
 //                 which keeps its attributes and modification time, else copied (CopyFileA keeps
 //                 them too) and then removed. Each removed folder is made there too, empty but for
 //                 what was in it, so that a restore makes it again. A file that a running program
-//                 holds is copied there now and removed at the next restart, or, when it cannot be
+//                 holds is copied there now and removed at the next restart ("(removed at the
+//                 next restart)": until then it is still at its place), or, when it cannot be
 //                 read, recorded to move there at the next restart ("(at the next restart)"). A
 //                 folder link (reparse point) is recorded in items.txt, never followed or copied.
 //   README.txt    how to restore.
@@ -41,6 +43,11 @@
 #include "platform/platform.h"
 
 constexpr char kBackupFailed[] = "backup failed";
+
+// The endings of a file's "where" in items.txt: it moves into the backup at the next restart, or
+// it was copied there and is removed from its place at the next restart.
+constexpr char kMovedAtRestartSuffix[] = " (at the next restart)";
+constexpr char kRemovedAtRestartSuffix[] = " (removed at the next restart)";
 
 // The line that ends a really-remove pass that made a backup, followed by the backup's folder.
 constexpr char kBackupLine[] = "Backup of the removed items: ";

@@ -2,6 +2,7 @@
 // and the restore's report lines.
 #include "engine/restore.h"
 
+#include "engine/backup.h"
 #include "engine/pass_state.h"
 #include "engine/restore_parts.h"
 #include "engine/status_detail.h"
@@ -24,8 +25,6 @@ constexpr CKindWord kKindWords[] = {
     {"link\t", CBackupItem::Kind::kLink},
 };
 
-constexpr char kAtNextRestartSuffix[] = " (at the next restart)";
-
 // The kind word that begins line, and its length with the TAB; false for a line that begins none.
 bool KindOfLine(const std::string& line, CBackupItem::Kind* kind, std::size_t* length) {
   for (const CKindWord& candidate : kKindWords) {
@@ -45,12 +44,17 @@ bool SplitItemText(const std::string& text, CBackupItem* item) {
   if (lastTab == std::string::npos) return false;
   item->path = text.substr(0, lastTab);
   item->where = text.substr(lastTab + 1);
-  const std::string suffix = kAtNextRestartSuffix;
-  if (item->kind == CBackupItem::Kind::kFile && item->where.size() > suffix.size() &&
-      item->where.compare(item->where.size() - suffix.size(), suffix.size(), suffix) == 0) {
+  if (item->kind != CBackupItem::Kind::kFile) return true;
+  const auto takeSuffix = [item](const std::string& suffix) {
+    if (item->where.size() <= suffix.size() ||
+        item->where.compare(item->where.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      return false;
+    }
     item->where.erase(item->where.size() - suffix.size());
-    item->atNextRestart = true;
-  }
+    return true;
+  };
+  item->atNextRestart = takeSuffix(kMovedAtRestartSuffix);
+  item->removedAtNextRestart = !item->atNextRestart && takeSuffix(kRemovedAtRestartSuffix);
   return true;
 }
 

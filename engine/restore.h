@@ -45,3 +45,5 @@ void RestoreBackup(const std::string& backupFolder);
 constexpr char kRestoreExists[] = "exists";
 constexpr char kRestoreLinkRecorded[] = "a link is recorded, not restored";
 constexpr char kRestoreAtNextRestart[] = "its backup is made at the next restart";
+constexpr char kRestoreRemovedAtNextRestart[] =
+    "it is removed at the next restart; restore again after the restart";

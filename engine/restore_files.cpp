@@ -125,6 +125,8 @@ std::string RestoreFile(const std::string& backupFolder, const CBackupItem& item
     return item.atNextRestart ? kRestoreAtNextRestart : "its backup " + backup + " is missing";
   if (Attributes(item.path, &attributes)) {
     const bool restoredBefore = (attributes & kAttrSubdir) == 0 && SameBytes(backup, item.path);
+    // Still at its place before the restart that removes it: not back, however alike.
+    if (restoredBefore && item.removedAtNextRestart) return kRestoreRemovedAtNextRestart;
     return restoredBefore ? std::string() : kRestoreExists;
   }
   if (const int error = MakeFolderWithParents(ParentFolderOf(item.path)))

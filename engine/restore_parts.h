@@ -8,13 +8,15 @@
 
 // One line of items.txt: "<kind><TAB><path><TAB><where>", where is "registry.reg", the backup's
 // counterpart "files\C\..." (with " (at the next restart)" when the file moves there at the next
-// restart), or "(recorded only)" for a link.
+// restart, " (removed at the next restart)" when it was copied there and leaves its place at the
+// next restart), or "(recorded only)" for a link.
 struct CBackupItem {
   enum class Kind { kRegistryKey, kRegistryValue, kFile, kFolder, kLink };
   Kind kind = Kind::kFile;
   std::string path;  // the key text; the key text, a backslash and the value name; the path
-  std::string where;  // the third field, without " (at the next restart)"
-  bool atNextRestart = false;
+  std::string where;  // the third field, without either ending
+  bool atNextRestart = false;         // " (at the next restart)"
+  bool removedAtNextRestart = false;  // " (removed at the next restart)"
   std::size_t line = 0;  // where in items.txt the item begins (1 is the first line)
 };
 

@@ -16,8 +16,7 @@
 #   /search /files /deep /quiet with /log in nested new folders: exit 1, report = log = console
 #   /remove /complete /files /deep /quiet: exit 0, the state as after the removal by the window
 #   a second /search /files /deep /quiet: exit 0, no entries
-#   a product file held open during /remove: 3010 and a "scheduled" entry where the restart
-#                             scheduling exists, else 1603 and a "failed" entry (errno 13)
+#   a product file held open during /remove: 3010 and a "scheduled" entry; then Wine's restart
 #   /restore of that removal's backup with the window: no choice on the disabled option buttons,
 #                             Start disabled, the summary box, the window stays until closed,
 #                             exit 0; the report is the pane's lines and names every removed item
@@ -248,6 +247,10 @@ fi
 rm -f "$HOLDER_MARKER"
 HOLDER_MARKER=""
 wait $holder 2>/dev/null
+# Until the restart the held program is still at its place (a restore then says it is removed at
+# the next restart, which the native tests check); after Wine's restart it is gone, and the
+# restore below puts back every removed item, the program included.
+wineboot -r >/dev/null 2>&1
 
 # ------------------------------------------------------------------ restore
 HELD_BACKUP=$(tr -d '\r' <"$WORK/held-file.out" 2>/dev/null |

@@ -163,7 +163,7 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
        {"Removed file D:\\Q\\Quazapp.exe"}, "files\\D\\Q\\Quazapp.exe", {}},
       {"held", "C:\\Q\\Quazapp.exe", true, false,
        {"Unable to remove file C:\\Q\\Quazapp.exe (errno 13; removed at the next restart)"},
-       "files\\C\\Q\\Quazapp.exe", {{"C:\\Q\\Quazapp.exe", ""}}},
+       "files\\C\\Q\\Quazapp.exe (removed at the next restart)", {{"C:\\Q\\Quazapp.exe", ""}}},
       {"held and unreadable", "C:\\Q\\Quazapp.exe", true, true,
        {"Unable to remove file C:\\Q\\Quazapp.exe (errno 13; removed at the next restart)"},
        "files\\C\\Q\\Quazapp.exe (at the next restart)", {{"C:\\Q\\Quazapp.exe", "<backup>"}}},
@@ -181,7 +181,7 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_EQ(fixture.Items(), Lines{"file\t" + std::string(c.path) + "\t" + c.itemTail});
     std::string relative = c.itemTail;
-    relative = relative.substr(0, relative.find(" (at the next restart)"));
+    relative = relative.substr(0, relative.find(" ("));
     const std::string copy = folder + "\\" + relative;
     std::vector<std::pair<std::string, std::string>> expected = c.atRestart;
     for (auto& operation : expected)

@@ -635,4 +635,35 @@ TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
   EXPECT_EQ(after, expected);
 }
 
+// A file held by a running program is copied into the backup and removed at the next restart:
+// until then it is still at its place, and a restore says so instead of taking it for one that is
+// back; after the restart the restore puts it back.
+TEST(EngineRestore, AHeldFileComesBackAfterTheRestartThatRemovesIt) {
+  CPassFixture fixture;
+  CMemoryPlatform& p = fixture.platform;
+  g_run.backupRoot = "C:\\Docs";
+  p.AddFolder("C:\\Docs");
+  const std::string exe = kApp + "\\Quazapp.exe";
+  p.AddFile(exe, "program");
+  p.SetInUse(exe, true);
+  RemoveFile(exe, false);
+  const std::string backup = FinishPassBackup();
+  ASSERT_FALSE(backup.empty());
+
+  fixture.ui.lines.clear();
+  g_pass = CPassState{};
+  RestoreBackup(backup);
+  EXPECT_EQ(fixture.ui.lines,
+            Lines{"Unable to restore file " + exe + " (" + kRestoreRemovedAtNextRestart + ")"});
+  EXPECT_EQ(g_pass.failedCount, 1);
+
+  p.Restart();
+  ASSERT_FALSE(p.PathExists(exe));
+  fixture.ui.lines.clear();
+  g_pass = CPassState{};
+  RestoreBackup(backup);
+  EXPECT_EQ(fixture.ui.lines, Lines{"Restored file " + exe});
+  EXPECT_EQ(p.FileContents(exe), "program");
+}
+
 }  // namespace
