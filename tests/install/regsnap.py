@@ -220,12 +220,13 @@ CLASSES_PREFIXES = ('hkey_local_machine\\software\\classes\\', 'hkey_current_use
 
 
 def named_paths(pane_path):
-    """Key, value and file-system paths that the lines of a results pane name, lower case."""
+    """Key, value and file-system paths that the lines of a results pane name, lower case; the
+    lines may also be report_check.py's "<kind> <path>" entries."""
     with open(pane_path, 'rb') as f:
         text = f.read().decode('latin-1')
     names = set()
     for line in text.replace('\r', '').split('\n'):
-        parsed = report_check.parse_line(line)
+        parsed = report_check.parse_line(line) or report_check.split_kind(line)
         if parsed and parsed[0] != 'backup':
             # A value's name may end in a backslash (folder registrations): keep it.
             names.add(canonical_path(parsed[1], parsed[0] != 'registry value'))

@@ -74,7 +74,8 @@ class NamedTest(unittest.TestCase):
             'Registry key HKEY_CLASSES_ROOT\\.qzp\r\n'
             'Folder C:\\Program Files\\The Quazium\r\n'
             'Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\X (RegOpenKeyEx returned 5)\r\n'
-            'Unable to remove folder C:\\Program Files (x86)\\The Quazium (errno 41)\r\n')
+            'Unable to remove folder C:\\Program Files (x86)\\The Quazium (errno 41)\r\n'
+            'file C:\\Windows\\Installer\\a55.msi\r\n')  # an entry as report_check.py writes it
 
     def test_items_named_by_a_line_or_a_parent(self):
         folders = 'HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders'
@@ -88,6 +89,7 @@ class NamedTest(unittest.TestCase):
             # The detail is cut at the last " (": a path with brackets is named whole.
             (('file', 'C:\\Program Files (x86)\\The Quazium\\Quazapp.exe'), True),
             (('file', 'C:\\Program Files\\Other\\Other.exe'), False),
+            (('file', 'C:\\Windows\\Installer\\a55.msi'), True),
         ]
         with tempfile.TemporaryDirectory() as d:
             pane = os.path.join(d, 'pane')
