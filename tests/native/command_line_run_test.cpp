@@ -24,6 +24,7 @@
 #include "engine/removal.h"
 #include "platform/memory_platform.h"
 #include "tests/native/report_line.h"
+#include "tests/native/expected_log.h"
 #include "tests/native/scripted_window.h"
 #include "tests/support/saved_globals.h"
 
@@ -34,21 +35,10 @@ using Args = std::vector<std::string>;
 
 const char kVersion[] = " V5.0 revision 1 x64 Edition";
 const char kStart[] = "Start The Quazium Removal Tool V5.0 revision 1 x64 Edition";
-const char kStamp[] = "Tue Mar 06 14:05:09 2007";
-const std::string kSeparator = "\n" + std::string(56, '-') + "\n\n";
 const char kShellFolders[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kDocumentsLog[] = "C:\\Docs\\QZRemove.txt";
 const char kReport[] = "C:\\Reports\\Run 1\\run.json";
-const char kCaption1a[] = "1a. Partial removal with the intention to reinstall The Quazium";
-const char kCaption1b[] = "1b. Complete removal of The Quazium";
-const char kCaption2a[] =
-    "2a. Remove Windows Registry entries, installer files and program shortcuts only";
-const char kCaption2b[] =
-    "2b. Remove Windows Registry entries, installer files, program shortcuts, application files "
-    "and application folders";
-const char kCaption3a[] = "3a. Search for items to be removed but do not actually remove them";
-const char kCaption3b[] = "3b. Really remove items";
 const char kCloseQuestion[] = "Removal is not complete.  Are you sure you want to exit?";
 
 const char kKey[] = "registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium";
@@ -131,22 +121,6 @@ class CTestRunSystem : public IRunSystem {
   CRecordingConsole console;
   CQuietPassWindow quiet{&console, [] { return PumpTime{1173189909, 0}; }};
 };
-
-std::string OnDisk(const std::string& text) {
-  std::string stored;
-  for (const char c : text) {
-    if (c == '\n') stored += '\r';
-    stored += c;
-  }
-  return stored;
-}
-
-// The log of one run as it is written, each line with the clock's stamp.
-std::string RunLog(const std::vector<std::string>& lines) {
-  std::string text = kSeparator;
-  for (const std::string& line : lines) text += std::string(kStamp) + ". " + line + "\n";
-  return OnDisk(text);
-}
 
 // The report lines of a log, read back into entries (stage 0); lines without the stamp (the rest
 // of a text with line breaks) are skipped.
@@ -361,7 +335,7 @@ TEST_F(CommandLineRunTest, AQuietPassWritesTheConsoleAndShowsNoBox) {
             "Removed " + key + "\nUnable to remove " + folder +
                 " (errno 41)\nRemoval complete\n1 items could not be removed\n");
   EXPECT_EQ(Contents(kDocumentsLog),
-            RunLog({kStart, kCaption1a, kCaption2b, kCaption3b, "", "Removed " + key,
+            StampedLog({kStart, kCaption1a, kCaption2b, kCaption3b, "", "Removed " + key,
                     "Unable to remove " + folder + " (errno 41)",
                     "Removal complete\n1 items could not be removed"}));
 }
@@ -397,7 +371,7 @@ TEST_F(CommandLineRunTest, AWindowedPassShowsTheChoicesAndWaitsForClose) {
             "Registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium\r\n"
             "Found registry key HKEY_CURRENT_USER\\Software\\QZ\r\n");
   EXPECT_EQ(Contents(kDocumentsLog),
-            RunLog({kStart, kCaption1a, kCaption2a, kCaption3a, "",
+            StampedLog({kStart, kCaption1a, kCaption2a, kCaption3a, "",
                     "Registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium",
                     "Found registry key HKEY_CURRENT_USER\\Software\\QZ", "Search complete"}));
   EXPECT_EQ(Report()["exitCode"], kExitTracesFound);
@@ -539,7 +513,7 @@ TEST_F(CommandLineRunTest, ARefusedCommandLineIsToldWhereTheCommandLineWantsIt) 
     } else {
       EXPECT_FALSE(runSystem.searchWindowUsed);
       EXPECT_EQ(runSystem.console.text, text + "\n");
-      EXPECT_EQ(fresh.FileContents(c.logPath), RunLog({kStart, text}));
+      EXPECT_EQ(fresh.FileContents(c.logPath), StampedLog({kStart, text}));
     }
     g_platform = &platform;
   }
@@ -629,7 +603,7 @@ TEST_F(CommandLineRunTest, ARestoreRun) {
     std::vector<std::string> logLines = {kStart, "Restore from " + c.arguments[1], ""};
     logLines.insert(logLines.end(), c.lines.begin(), c.lines.end());
     logLines.push_back(c.summary);
-    EXPECT_EQ(fresh.FileContents(kDocumentsLog), RunLog(logLines));
+    EXPECT_EQ(fresh.FileContents(kDocumentsLog), StampedLog(logLines));
     std::string shown;
     for (const std::string& line : c.lines) shown += line + "\n";
     const bool quiet = c.arguments.size() > 2 && c.arguments[2] == "/quiet";
@@ -674,7 +648,7 @@ TEST_F(CommandLineRunTest, ClosingTheWindowDuringTheRestoreCancelsIt) {
 
   EXPECT_EQ(exitCode, kExitUserCancelled);
   EXPECT_EQ(Contents(kDocumentsLog),
-            RunLog({kStart, std::string("Restore from ") + kBackupFolder, "",
+            StampedLog({kStart, std::string("Restore from ") + kBackupFolder, "",
                     "The window was closed before the restore was complete."}));
   EXPECT_EQ(Report()["exitCode"], kExitUserCancelled);
   EXPECT_FALSE(platform.PathExists("C:\\Q\\a.txt"));

@@ -15,6 +15,7 @@
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "platform/memory_platform.h"
+#include "tests/native/expected_log.h"
 #include "tests/native/scripted_window.h"
 #include "tests/support/saved_globals.h"
 
@@ -22,8 +23,6 @@ namespace {
 
 const char kVersion[] = " V5.0 revision 1 x64 Edition";
 const char kLog[] = "C:\\Docs\\QZRemove.txt";
-const char kStamp[] = "Tue Mar 06 14:05:09 2007";
-const std::string kSeparator = "\n" + std::string(56, '-') + "\n\n";
 const char kShellFolders[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
@@ -35,33 +34,11 @@ const char kConfirmLong[] =
     "If you wish to retain these files, you should make backup copies before running this removal "
     "tool.\n\nAre you sure you want to remove The Quazium?\n\nThis operation cannot be undone.";
 const char kRunAgain[] = "Run removal again?";
-const char kCaption1b[] = "1b. Complete removal of The Quazium";
-const char kCaption2b[] =
-    "2b. Remove Windows Registry entries, installer files, program shortcuts, application files "
-    "and application folders";
-const char kCaption3a[] = "3a. Search for items to be removed but do not actually remove them";
-const char kCaption3b[] = "3b. Really remove items";
 
 // Choices by their button names.
 const RemovalOptions k1b2b3a = Choices(1, 1, 0);
 const RemovalOptions k1b2b3b = Choices(1, 1, 1);
 const RemovalOptions k1a2a3b = Choices(0, 0, 1);
-
-std::string OnDisk(const std::string& text) {
-  std::string stored;
-  for (const char c : text) {
-    if (c == '\n') stored += '\r';
-    stored += c;
-  }
-  return stored;
-}
-
-// The log lines of one pass as they are written, each with the clock's stamp.
-std::string PassLog(const std::vector<std::string>& lines) {
-  std::string text = kSeparator;
-  for (const std::string& line : lines) text += std::string(kStamp) + ". " + line + "\n";
-  return OnDisk(text);
-}
 
 // What the test stages did, and what a test wants them to do. Each stage ends with a pump call, as
 // the real stages do.
@@ -190,7 +167,7 @@ TEST_F(PassLoopTest, SearchPassRunsStagesAndLogsWithoutQuestions) {
   EXPECT_EQ(window.messages.back(), "Search complete");  // whatever the count
   EXPECT_EQ(window.pane, "Found the product\r\nCould not open a key\r\n");
   EXPECT_EQ(window.paneAtMessageBox.back(), window.pane);  // complete before the summary box
-  EXPECT_EQ(Log(), PassLog({std::string("Start The Quazium Removal Tool") + kVersion,
+  EXPECT_EQ(Log(), StampedLog({std::string("Start The Quazium Removal Tool") + kVersion,
                             "Found the product", kCaption1b, kCaption2b, kCaption3a, "",
                             "Could not open a key", "Search complete"}));
   // Options disabled after stage 0's lines, enabled again after the summary box.
@@ -240,7 +217,7 @@ TEST_F(PassLoopTest, RemovalSummary) {
 
     EXPECT_EQ(scripted.messages, std::vector<std::string>{c.summary});
     EXPECT_EQ(fresh.FileContents(kLog),
-              PassLog({std::string("Start The Quazium Removal Tool") + kVersion,
+              StampedLog({std::string("Start The Quazium Removal Tool") + kVersion,
                        "1a. Partial removal with the intention to reinstall The Quazium",
                        "2a. Remove Windows Registry entries, installer files and program "
                        "shortcuts only",
@@ -568,8 +545,8 @@ TEST_F(PassLoopTest, TwoPassesShareOneLogAndThePaneShowsTheSecond) {
   const std::string start = std::string("Start The Quazium Removal Tool") + kVersion;
   EXPECT_EQ(
       Log(),
-      PassLog({start, kCaption1b, kCaption2b, kCaption3a, "", "pass 1", "Search complete"}) +
-          PassLog({start, kCaption1b, kCaption2b, kCaption3a, "", "pass 2", "Search complete"}));
+      StampedLog({start, kCaption1b, kCaption2b, kCaption3a, "", "pass 1", "Search complete"}) +
+          StampedLog({start, kCaption1b, kCaption2b, kCaption3a, "", "pass 2", "Search complete"}));
   EXPECT_EQ(window.pane, "pass 2\r\n");
 }
 

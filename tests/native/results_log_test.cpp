@@ -11,25 +11,14 @@
 
 #include "app/pump.h"
 #include "platform/memory_platform.h"
+#include "tests/native/expected_log.h"
 #include "tests/native/scripted_window.h"
 #include "tests/support/saved_globals.h"
 
 namespace {
 
-// The log as the text-mode stream stores it: every "\n" as "\r\n".
-std::string OnDisk(const std::string& text) {
-  std::string stored;
-  for (const char c : text) {
-    if (c == '\n') stored += '\r';
-    stored += c;
-  }
-  return stored;
-}
-
-const std::string kSeparator = "\n" + std::string(56, '-') + "\n\n";
 const char kLog[] = "C:\\Docs\\QZRemove.txt";
 const char kBackup[] = "C:\\Docs\\QZRemove.bak";
-const char kStamp[] = "Tue Mar 06 14:05:09 2007";  // the scripted window's clock in UTC
 
 // Files:
 //   C:\Docs\              the documents folder, empty unless a test adds the old log or backup

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/pass_window.h"
+#include "tests/native/expected_log.h"
 
 struct CProcessExit {
   int code;
@@ -110,15 +111,9 @@ class CScriptedWindow : public IPassWindow {
   }
   std::string OptionButtonCaption(int id) override {
     static const std::map<int, std::string> captions = {
-        {kIdPartialRemoval, "1a. Partial removal with the intention to reinstall The Quazium"},
-        {kIdCompleteRemoval, "1b. Complete removal of The Quazium"},
-        {kIdRegistryOnly,
-         "2a. Remove Windows Registry entries, installer files and program shortcuts only"},
-        {kIdApplicationFilesToo,
-         "2b. Remove Windows Registry entries, installer files, program shortcuts, application "
-         "files and application folders"},
-        {kIdSearchOnly, "3a. Search for items to be removed but do not actually remove them"},
-        {kIdReallyRemove, "3b. Really remove items"},
+        {kIdPartialRemoval, kCaption1a}, {kIdCompleteRemoval, kCaption1b},
+        {kIdRegistryOnly, kCaption2a},   {kIdApplicationFilesToo, kCaption2b},
+        {kIdSearchOnly, kCaption3a},     {kIdReallyRemove, kCaption3b},
     };
     return captions.at(id);
   }
