@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/stages.h"
 #include "platform/platform.h"
 
 namespace plan_installation {
@@ -435,6 +436,19 @@ inline std::vector<std::string> CompleteRemovalLinesBothViews(const std::string&
   std::vector<std::string> result;
   for (const char* line : lines) result.push_back(WithWindowsFolder(line, windowsFolder));
   return result;
+}
+
+// The stages that handle this installation, in pass order: stage 0 (the known products are built
+// by the callers), the shortcuts (5) and the deep scan (9) are not part of it; stage 2 finds no
+// Wise entry in it.
+inline void RunInstallationStages() {
+  RunStage1UninstallEntries();
+  RunStage2WiseRepairEntries();
+  RunStage3InstallerRegistrations();
+  RunStage4SharedInstallerTrees();
+  RunStage6FolderRegistrations();
+  RunStage7ProgramListCache();
+  RunStage8Settings();
 }
 
 }  // namespace plan_installation

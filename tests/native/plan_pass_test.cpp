@@ -31,15 +31,6 @@ struct InstalledPass : CPassFixture {
     }
     BuildKnownProductTable();
   }
-  // The stages of this plan, in pass order (stage 0's learning, 2, 5 and 9 are not part of it).
-  void RunPlanStages() {
-    RunStage1UninstallEntries();
-    RunStage3InstallerRegistrations();
-    RunStage4SharedInstallerTrees();
-    RunStage6FolderRegistrations();
-    RunStage7ProgramListCache();
-    RunStage8Settings();
-  }
 
   std::vector<std::string> FilesPresent(bool ours) {
     std::vector<std::string> present;
@@ -53,7 +44,7 @@ struct InstalledPass : CPassFixture {
 
 TEST(PlanPass, CompleteRemovalTakesEveryTraceOfTheProductAndNothingElse) {
   InstalledPass pass;
-  pass.RunPlanStages();
+  pi::RunInstallationStages();
 
   EXPECT_EQ(pass.ui.lines, pi::CompleteRemovalLines(kWindows));
   EXPECT_EQ(g_failedCount, 0);
@@ -76,7 +67,7 @@ TEST(PlanPass, CompleteRemovalTakesEveryTraceOfTheProductAndNothingElse) {
 TEST(PlanPass, SearchListsEveryTraceAndChangesNothing) {
   InstalledPass pass;
   pass.ui.options.reallyRemove = 0;
-  pass.RunPlanStages();
+  pi::RunInstallationStages();
 
   const std::vector<std::string> expected = {
       "Registry key " CV "Uninstall\\The Quazium V5",
@@ -140,7 +131,7 @@ TEST(PlanPass, PartialRegistryOnlyRemovalKeepsSettingsAndApplicationFiles) {
   InstalledPass pass;
   pass.ui.options.removalType = 0;
   pass.ui.options.whatToRemove = 0;
-  pass.RunPlanStages();
+  pi::RunInstallationStages();
 
   const std::vector<std::string> expected = {
       "Removed registry key " CV "Uninstall\\The Quazium V5",

@@ -176,15 +176,6 @@ struct BothViewsPass : CPassFixture {
     platform.SetString(kHkeyLocalMachine, kSharedHelper32, QZ_PACKED, "");
     BuildKnownProductTable();
   }
-  void RunPlanStages() {
-    RunStage1UninstallEntries();
-    RunStage2WiseRepairEntries();
-    RunStage3InstallerRegistrations();
-    RunStage4SharedInstallerTrees();
-    RunStage6FolderRegistrations();
-    RunStage7ProgramListCache();
-    RunStage8Settings();
-  }
   // The lines after the deep scan's separator.
   Paths DeepScanLines() {
     const std::size_t before = ui.lines.size();
@@ -204,7 +195,7 @@ bool NamesWow64(const std::string& line) { return line.find("Wow6432Node") != st
 
 TEST(PlanBothViews, CompleteRemovalTakesBothViewsAndVisitsSharedKeysOnce) {
   BothViewsPass pass;
-  pass.RunPlanStages();
+  pi::RunInstallationStages();
 
   EXPECT_EQ(pass.ui.lines, pi::CompleteRemovalLinesBothViews(kWindows));
   EXPECT_EQ(g_failedCount, 0);
@@ -227,7 +218,7 @@ TEST(PlanBothViews, CompleteRemovalTakesBothViewsAndVisitsSharedKeysOnce) {
 TEST(PlanBothViews, TheDeepScanAfterASearchReportsNothingTheStagesHandledInThe32BitView) {
   BothViewsPass pass;
   pass.ui.options.reallyRemove = 0;
-  pass.RunPlanStages();
+  pi::RunInstallationStages();
   const std::size_t stageLines = pass.ui.lines.size();
   for (const char* line :
        {"Registry key HKEY_CLASSES_ROOT\\Wow6432Node\\.qzp",
@@ -260,7 +251,7 @@ TEST(PlanBothViews, PartialRemovalTakesTheBookkeepingValuesOfBothViews) {
   BothViewsPass pass;
   pass.ui.options.removalType = 0;
   pass.ui.options.whatToRemove = 0;
-  pass.RunPlanStages();
+  pi::RunInstallationStages();
 
   for (const char* key : {"Software\\Brindlewick\\The Quazium\\5",
                           "Software\\Wow6432Node\\Brindlewick\\The Quazium\\5"}) {
@@ -277,7 +268,7 @@ TEST(PlanBothViews, PartialRemovalTakesTheBookkeepingValuesOfBothViews) {
 TEST(PlanBothViews, TheX86ProgramVisitsOnlyItsOwnView) {
   BothViewsPass pass;
   g_run.visits32BitView = false;
-  pass.RunPlanStages();
+  pi::RunInstallationStages();
 
   EXPECT_EQ(std::count_if(pass.ui.lines.begin(), pass.ui.lines.end(), NamesWow64), 0);
   // Its own view: the installation of the 64-bit view goes, and the shared key's value with it.

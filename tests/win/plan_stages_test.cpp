@@ -93,13 +93,7 @@ class WinPlanPass : public ::testing::Test {
     ui_.lines.clear();
     ui_.options.reallyRemove = reallyRemove;
     BuildKnownProductTable();
-    RunStage1UninstallEntries();
-    RunStage2WiseRepairEntries();
-    RunStage3InstallerRegistrations();
-    RunStage4SharedInstallerTrees();
-    RunStage6FolderRegistrations();
-    RunStage7ProgramListCache();
-    RunStage8Settings();
+    pi::RunInstallationStages();
   }
 
   std::vector<std::string> FilesPresent(bool ours) {
