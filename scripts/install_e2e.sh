@@ -148,7 +148,8 @@ says_only() {
   return 1
 }
 
-# pass NAME ARGS...: one pass of the tool by its window; the pane's text goes to NAME.pane.
+# pass NAME ARGS...: one pass of the tool by its window; the pane's text goes to NAME.pane. A pass
+# whose driver fails counts as one failure.
 pass() {
   local name="$1"
   shift
@@ -160,6 +161,7 @@ pass() {
   sed 's/^/      /' "$WORK/$name.driver"
   if [ $rc -ne 0 ]; then
     echo "FAIL pass $name: the driver failed (exit $rc)"
+    FAILED=$((FAILED + 1))
     return 1
   fi
   echo "PASS pass $name"
@@ -175,6 +177,36 @@ sep = '\n' + '-' * 50 + '\n'
 open(sys.argv[2], 'w', encoding='latin-1').write(text.split(sep, 1)[1] if sep in text else '')
 sys.exit(0 if sep in text else 1)
 EOF
+}
+
+# search_checks L TITLE: a search pass in prefix L (L-search.pane) changes nothing and names every
+# trace of the installation.
+search_checks() {
+  local p="$WORK/$1-" title="$2"
+  pass "$1-search" complete files search || return
+  qz_snapshot "${p}search.snap" || exit 2
+  expect "${title}search changes nothing" snapcheck unchanged \
+    --title "${title}search changed nothing" "${p}installed.snap" "${p}search.snap"
+  expect "${title}search names every trace" snapcheck named \
+    --title "${title}search named every trace" \
+    --other "${p}other.snap" --installed "${p}installed.snap" --results "${p}search.pane"
+}
+
+# removal_checks L TITLE: a complete removal with the deep scan in prefix L leaves nothing of the
+# installation, and its deep scan finds nothing.
+removal_checks() {
+  local p="$WORK/$1-" title="$2"
+  pass "$1-remove" complete files remove deep || return
+  qz_snapshot "${p}removed.snap" || exit 2
+  expect "${title}complete removal" snapcheck removed --title "${title}complete removal" \
+    --other "${p}other.snap" --installed "${p}installed.snap" --after "${p}removed.snap"
+  if deep_section "${p}remove.pane" "${p}remove.deep"; then
+    expect "${title}deep scan of the removal pass" python3 "$SRC/regsnap.py" nothing-found \
+      --title "${title}deep scan of the removal pass found nothing" "${p}remove.deep"
+  else
+    echo "FAIL ${title}deep scan of the removal pass: no deep scan in the results (Ctrl+Alt not seen?)"
+    FAILED=$((FAILED + 1))
+  fi
 }
 
 mkdir -p "$WORK"
@@ -215,30 +247,8 @@ expect "the install made the product's traces" python3 "$SRC/regsnap.py" present
   'value HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\Folders -> C:\Program Files\The Quazium\' \
   'key HKEY_LOCAL_MACHINE\Software\Wise Solutions\Wise Installation System\Repair\The Quazium 4.5'
 
-if pass a-search complete files search; then
-  qz_snapshot "${A}search.snap" || exit 2
-  expect "search changes nothing" snapcheck unchanged --title "search changed nothing" \
-    "${A}installed.snap" "${A}search.snap"
-  expect "search names every trace" snapcheck named --title "search named every trace" \
-    --other "${A}other.snap" --installed "${A}installed.snap" --results "${A}search.pane"
-else
-  FAILED=$((FAILED + 1))
-fi
-
-if pass a-remove complete files remove deep; then
-  qz_snapshot "${A}removed.snap" || exit 2
-  expect "complete removal" snapcheck removed --title "complete removal" \
-    --other "${A}other.snap" --installed "${A}installed.snap" --after "${A}removed.snap"
-  if deep_section "${A}remove.pane" "${A}remove.deep"; then
-    expect "deep scan of the removal pass" python3 "$SRC/regsnap.py" nothing-found \
-      --title "deep scan of the removal pass found nothing" "${A}remove.deep"
-  else
-    echo "FAIL deep scan of the removal pass: no deep scan in the results (Ctrl+Alt not seen?)"
-    FAILED=$((FAILED + 1))
-  fi
-else
-  FAILED=$((FAILED + 1))
-fi
+search_checks a ""
+removal_checks a ""
 
 # ------------------------------------------------------------------ A: restore round trip
 # Two copies of the removed state: in one Wine's regedit imports the backup's registry.reg, in
@@ -295,8 +305,6 @@ fi
 if pass a-after complete files search; then
   expect "search after removal" python3 "$SRC/regsnap.py" nothing-found \
     --title "search after the removal found nothing" "${A}after.pane"
-else
-  FAILED=$((FAILED + 1))
 fi
 
 log "A: install again, then uninstall the other suite"
@@ -330,8 +338,6 @@ if pass b-partial partial files remove; then
   expect "partial removal" snapcheck removed --title "partial removal" \
     --keep "$SRC/partial_keeps.txt" \
     --other "${B}other.snap" --installed "${B}installed.snap" --after "${B}removed.snap"
-else
-  FAILED=$((FAILED + 1))
 fi
 
 # ------------------------------------------------------------------ C: the x86 package
@@ -364,37 +370,12 @@ expect "the x86 install left the 64-bit view's places alone" python3 "$SRC/regsn
   'key HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\The Quazium*' \
   'key HKEY_LOCAL_MACHINE\Software\Classes\.qzp'
 
-if pass c-search complete files search; then
-  qz_snapshot "${C}search.snap" || exit 2
-  expect "x86: search changes nothing" snapcheck unchanged --title "x86: search changed nothing" \
-    "${C}installed.snap" "${C}search.snap"
-  expect "x86: search names every trace" snapcheck named \
-    --title "x86: search named every trace in both views" \
-    --other "${C}other.snap" --installed "${C}installed.snap" --results "${C}search.pane"
-else
-  FAILED=$((FAILED + 1))
-fi
-
-if pass c-remove complete files remove deep; then
-  qz_snapshot "${C}removed.snap" || exit 2
-  expect "x86: complete removal" snapcheck removed --title "x86: complete removal" \
-    --other "${C}other.snap" --installed "${C}installed.snap" --after "${C}removed.snap"
-  if deep_section "${C}remove.pane" "${C}remove.deep"; then
-    expect "x86: deep scan of the removal pass" python3 "$SRC/regsnap.py" nothing-found \
-      --title "x86: deep scan of the removal pass found nothing" "${C}remove.deep"
-  else
-    echo "FAIL x86: deep scan of the removal pass: no deep scan in the results (Ctrl+Alt not seen?)"
-    FAILED=$((FAILED + 1))
-  fi
-else
-  FAILED=$((FAILED + 1))
-fi
+search_checks c "x86: "
+removal_checks c "x86: "
 
 if pass c-after complete files search; then
   expect "x86: search after removal" python3 "$SRC/regsnap.py" nothing-found \
     --title "x86: search after the removal found nothing" "${C}after.pane"
-else
-  FAILED=$((FAILED + 1))
 fi
 # ------------------------------------------------------------------ D: a file in use
 # The product's program is held open while a complete removal runs: the file, and the folder it
@@ -447,8 +428,6 @@ elif pass d-remove complete files remove; then
   qz_snapshot "${D}restarted.snap" || exit 2
   expect "file in use: gone after the restart" snapcheck removed --title "removal with a restart" \
     --other "${D}other.snap" --installed "${D}installed.snap" --after "${D}restarted.snap"
-else
-  FAILED=$((FAILED + 1))
 fi
 rm -f "$WORK/d-held"
 wait "$HOLDER" 2>/dev/null
