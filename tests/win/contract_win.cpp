@@ -42,21 +42,10 @@ class CWin32World : public CContractWorld {
     DeleteScratchTree(scratchFolder);
   }
 
-  void MakeFolder(const std::string& path) override {
-    for (std::size_t cut = path.find('\\', 3); ; cut = path.find('\\', cut + 1)) {
-      CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
-      if (cut == std::string::npos) break;
-    }
-  }
+  void MakeFolder(const std::string& path) override { MakeFolders(path); }
 
   void MakeFile(const std::string& path, const std::string& bytes) override {
-    MakeFolder(path.substr(0, path.rfind('\\')));
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    MakeFileWithFolders(path, bytes);
   }
 
   void HoldOpen(const std::string& path) override {

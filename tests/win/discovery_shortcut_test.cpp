@@ -42,20 +42,8 @@ class CRecorder : public IPassUi {
   Lines lines;
 };
 
-void MakeFolders(const std::string& path) {
-  for (std::size_t at = path.find('\\', 3); at != std::string::npos;
-       at = path.find('\\', at + 1)) {
-    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-  }
-  CreateDirectoryA(path.c_str(), nullptr);
-}
-
 void MakeFile(const std::string& path) {
-  MakeFolders(path.substr(0, path.rfind('\\')));
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-  CloseHandle(file);
+  ASSERT_TRUE(MakeFileWithFolders(path, std::string())) << path;
 }
 
 // A shortcut to target at linkPath, written by the shell's own link writer.

@@ -54,21 +54,7 @@ bool ValueExists(HKEY root, const std::string& path, const std::string& name) {
   return found;
 }
 
-void MakeFolders(const std::string& path) {
-  for (std::size_t cut = path.find('\\', 3);; cut = path.find('\\', cut + 1)) {
-    CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
-    if (cut == std::string::npos) break;
-  }
-}
-
-void MakeFile(const std::string& path) {
-  MakeFolders(path.substr(0, path.rfind('\\')));
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, "data", 4, &written, nullptr);
-  CloseHandle(file);
-}
+void MakeFile(const std::string& path) { MakeFileWithFolders(path, "data"); }
 
 std::string Environment(const char* name) {
   char value[MAX_PATH + 1] = {};

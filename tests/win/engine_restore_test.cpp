@@ -58,18 +58,6 @@ std::string Expected(const CRegFileValue& value) {
   return std::to_string(value.type) + ":" + value.data;
 }
 
-void MakeFolders(const std::string& path) {
-  for (std::size_t cut = path.find('\\', 3);; cut = path.find('\\', cut + 1)) {
-    CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
-    if (cut == std::string::npos) break;
-  }
-}
-
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-  MakeFolders(path.substr(0, path.rfind('\\')));
-  return WriteWholeFile(path, bytes);
-}
-
 std::string FileBytes(const std::string& path) {
   std::string bytes;
   return ReadWholeFile(path, &bytes) ? bytes : "<missing>";
@@ -127,7 +115,7 @@ class RestoreOnWindows : public ::testing::Test {
                             bool readOnly) {
     const std::string relative = BackupRelativePath(path);
     const std::string copy = backup + "\\" + relative;
-    EXPECT_TRUE(WriteFileBytes(copy, bytes)) << copy;
+    EXPECT_TRUE(MakeFileWithFolders(copy, bytes)) << copy;
     EXPECT_TRUE(SetModifiedTime(copy, time)) << copy;
     if (readOnly) SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY);
     items += "file\t" + path + "\t" + relative + "\r\n";
@@ -144,8 +132,8 @@ class RestoreOnWindows : public ::testing::Test {
              "\tregistry.reg\r\n";
   }
   void WriteBackup() {
-    ASSERT_TRUE(WriteFileBytes(backup + "\\registry.reg", WriteRegFile(sections)));
-    ASSERT_TRUE(WriteFileBytes(backup + "\\items.txt", items));
+    ASSERT_TRUE(MakeFileWithFolders(backup + "\\registry.reg", WriteRegFile(sections)));
+    ASSERT_TRUE(MakeFileWithFolders(backup + "\\items.txt", items));
   }
   Lines Restore() {
     ui.lines.clear();
@@ -259,7 +247,7 @@ TEST_F(RestoreOnWindows, ABackupComesBackExactlyAndOnlyOnce) {
   RegDeleteValueA(productKey, "Blob");
   RegCloseKey(productKey);
   SetFileAttributesA((app + "\\Quazapp.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
-  ASSERT_TRUE(WriteFileBytes(app + "\\Quazapp.exe", "a newer program"));
+  ASSERT_TRUE(MakeFileWithFolders(app + "\\Quazapp.exe", "a newer program"));
   ASSERT_TRUE(DeleteFileA((app + "\\Data\\notes.txt").c_str()));
 
   EXPECT_EQ(Restore(), (Lines{"Restored registry key " + product,

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/win_platform.h"
 #include "tests/native/plan_installation.h"
 #include "tests/support/saved_globals.h"
+#include "tests/win/scratch_files.h"
 
 namespace {
 
@@ -34,14 +34,7 @@ class CLineRecorder : public IPassUi {
 
 // Creates every missing folder of path's parent, then the file itself.
 void CreateFileWithFolders(const std::string& path) {
-  for (std::string::size_type at = path.find('\\', 3); at != std::string::npos;
-       at = path.find('\\', at + 1)) {
-    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-  }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  std::fputs("QZ", file);
-  std::fclose(file);
+  ASSERT_TRUE(MakeFileWithFolders(path, "QZ")) << path;
 }
 
 bool Exists(const std::string& path) {

@@ -39,6 +39,20 @@ inline bool ReadWholeFile(const std::string& path, std::string* bytes) {
   return true;
 }
 
+// Makes path's folders from the drive down (the ones there already are left as they are).
+inline void MakeFolders(const std::string& path) {
+  for (std::size_t cut = path.find('\\', 3);; cut = path.find('\\', cut + 1)) {
+    CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
+    if (cut == std::string::npos) break;
+  }
+}
+
+// Writes a whole file, making its folders first.
+inline bool MakeFileWithFolders(const std::string& path, const std::string& bytes) {
+  MakeFolders(path.substr(0, path.rfind('\\')));
+  return WriteWholeFile(path, bytes);
+}
+
 // Removes a scratch tree without following links (a link is removed as itself).
 inline void DeleteScratchTree(const std::string& folder) {
   const DWORD attributes = GetFileAttributesA(folder.c_str());
