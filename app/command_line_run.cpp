@@ -25,6 +25,11 @@ std::string PrepareLogFolder(IPassWindow& window, const std::string& logSwitchFo
   return folder;
 }
 
+// path as a full path, the empty text as it is (the default).
+std::string FullPathOf(IRunSystem& system, const std::string& path) {
+  return path.empty() ? path : system.FullPath(path);
+}
+
 int RefuseCommandLine(const CCommandLineParse& parse, IRunSystem& system,
                       const std::string& versionText) {
   const bool quiet = parse.commandLine.quiet;
@@ -32,7 +37,8 @@ int RefuseCommandLine(const CCommandLineParse& parse, IRunSystem& system,
   const std::string text = parse.error + "\n\n" + CommandLineUsageText();
   if (quiet) {
     const std::string folder =
-        PrepareLogFolder(window, parse.commandLine.logFolder, system.IsLocalSystemAccount());
+        PrepareLogFolder(window, FullPathOf(system, parse.commandLine.logFolder),
+                         system.IsLocalSystemAccount());
     StartLogRun();
     if (!folder.empty()) OpenPassLog(folder);
     WriteLogLine(window, LogStartLine(versionText));
@@ -64,11 +70,14 @@ int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
   IPassWindow& window = system.Window(quiet);
   CRunSetup setup;
   setup.commandLine = commandLine;
+  setup.commandLine.logFolder = FullPathOf(system, commandLine.logFolder);
+  setup.commandLine.reportFile = FullPathOf(system, commandLine.reportFile);
+  setup.commandLine.backupFolder = FullPathOf(system, commandLine.backupFolder);
   setup.versionText = versionText;
   setup.computerName = system.ComputerName();
   setup.userName = system.UserName();
   setup.logFolder =
-      PrepareLogFolder(window, commandLine.logFolder, system.IsLocalSystemAccount());
+      PrepareLogFolder(window, setup.commandLine.logFolder, system.IsLocalSystemAccount());
   if (commandLine.mode == CCommandLine::Mode::kRestore) return RunRestore(window, setup);
   return RunSinglePass(window, setup, stages);
 }

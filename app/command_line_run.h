@@ -20,6 +20,10 @@ class IRunSystem {
   virtual bool TakeInstanceLock() = 0;
   // The process runs as the local system account (its token's user is S-1-5-18).
   virtual bool IsLocalSystemAccount() = 0;
+  // path as a full path against the working directory (GetFullPathName), or path itself when it
+  // cannot be made one. A relative /log, /report or /restore path then names the same place in the
+  // log, the report and a backup's lines as at the start, whatever the working directory later is.
+  virtual std::string FullPath(const std::string& path) = 0;
   virtual std::string ComputerName() = 0;
   virtual std::string UserName() = 0;
   // The search window, or for quiet the window without a window (quiet_window.h), which writes to
@@ -37,7 +41,8 @@ constexpr char kAlreadyRunningMessage[] = "The Quazium Removal Tool is already r
 // 2. A refused command line shows its error, an empty line and the usage text in a box; with
 //    /quiet on the console and in the log instead (after the start line); kExitInvalidCommandLine.
 // 3. Without arguments the window runs as always (RunPassLoop) and this never returns.
-// 4. /search and /remove run RunSinglePass, /restore RunRestore, with the log in
+// 4. The /log, /report and /restore paths are made full paths (IRunSystem::FullPath).
+// 5. /search and /remove run RunSinglePass, /restore RunRestore, with the log in
 //    CommandLineLogFolder, made with its parents first. When it cannot be made,
 //    "Unable to create the log folder <folder> (errno <n>)" is shown and the run goes on without a
 //    log.

@@ -49,6 +49,15 @@ bool CWin32RunSystem::IsLocalSystemAccount() {
   return EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, localSystem) != FALSE;
 }
 
+std::string CWin32RunSystem::FullPath(const std::string& path) {
+  const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::vector<char> buffer(needed + 1, '\0');
+  const DWORD written =
+      GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  return written == 0 || written >= buffer.size() ? path : std::string(buffer.data(), written);
+}
+
 std::string CWin32RunSystem::ComputerName() {
   char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD length = sizeof name;

@@ -25,6 +25,7 @@ class CWin32RunSystem : public IRunSystem {
   // be made for any other reason the tool runs unguarded rather than not at all.
   bool TakeInstanceLock() override;
   bool IsLocalSystemAccount() override;
+  std::string FullPath(const std::string& path) override;
   std::string ComputerName() override;
   std::string UserName() override;
   IPassWindow& Window(bool quiet) override;

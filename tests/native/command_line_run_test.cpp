@@ -101,6 +101,12 @@ class CTestRunSystem : public IRunSystem {
     return lockFree;
   }
   bool IsLocalSystemAccount() override { return localSystem; }
+  // The working directory is C:\Work.
+  std::string FullPath(const std::string& path) override {
+    const bool full = (path.size() > 2 && path[1] == ':' && path[2] == '\\') ||
+                      path.compare(0, 2, "\\\\") == 0;
+    return full ? path : "C:\\Work\\" + path;
+  }
   std::string ComputerName() override { return "PC-17"; }
   std::string UserName() override { return localSystem ? "SYSTEM" : "tester"; }
   IPassWindow& Window(bool isQuiet) override {
@@ -675,6 +681,8 @@ TEST_F(CommandLineRunTest, TheLogFolder) {
       {"default for the local system account", {}, true, true,
        "C:\\ProgramData\\QZRemove\\QZRemove.txt", ""},
       {"the local system account without ProgramData", {}, true, false, kDocumentsLog, ""},
+      {"a relative /log: below the working directory", {"/log", "Logs\\QZ"}, false, true,
+       "C:\\Work\\Logs\\QZ\\QZRemove.txt", ""},
       {"a file stands where the folder should be", {"/log", "C:\\Docs\\notes.txt\\"}, false, true,
        nullptr, "Unable to create the log folder C:\\Docs\\notes.txt (errno 17)\n"},
   };
@@ -702,6 +710,23 @@ TEST_F(CommandLineRunTest, TheLogFolder) {
     EXPECT_EQ(runSystem.console.text, std::string(c.console) + "Search complete\n");
     g_platform = &platform;
   }
+}
+
+// Relative /report and /restore paths are taken from the working directory when the run starts:
+// the report goes there and names them so, and the restore's lines name the full path.
+TEST_F(CommandLineRunTest, RelativePathsAreFullPathsFromTheStart) {
+  EXPECT_EQ(Run({"/search", "/quiet", "/log", "L", "/report", "r.json"}), kExitSuccess);
+  const Json report = Report("C:\\Work\\r.json");
+  ASSERT_FALSE(report.is_null());
+  EXPECT_EQ(report["choices"]["logFolder"], "C:\\Work\\L");
+  EXPECT_EQ(report["choices"]["reportFile"], "C:\\Work\\r.json");
+  EXPECT_TRUE(platform.PathExists("C:\\Work\\L\\QZRemove.txt"));
+
+  EXPECT_EQ(Run({"/restore", "Backup", "/quiet", "/report", "r.json"}), kExitFailure);
+  EXPECT_EQ(Report("C:\\Work\\r.json")["choices"]["restoreFrom"], "C:\\Work\\Backup");
+  EXPECT_NE(system.console.text.find("Unable to restore from C:\\Work\\Backup ("),
+            std::string::npos)
+      << system.console.text;
 }
 
 // A report that cannot be written is told in the log and on the console; the exit code stays the
