@@ -34,7 +34,9 @@
 //   README.txt    how to restore.
 // An item is removed only after its backup has been written and handed to the system (flushed).
 // When that fails (the folder cannot be made, a write fails, a value cannot be read), the item is
-// not removed and its line says "backup failed".
+// not removed and its line says "backup failed". A file copied to another volume, or held by a
+// running program, is copied before it goes; its items.txt line follows once it is known whether
+// it went now or goes at the restart, and when that line cannot be written the file is put back.
 #pragma once
 
 #include <string>
