@@ -6,9 +6,6 @@
 
 namespace {
 
-// One name for every build (x64 and x86) and every session.
-constexpr wchar_t kInstanceLockName[] = L"Global\\Brindlewick.QZRemove.OneInstance";
-
 PumpTime SystemClock() {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
@@ -17,22 +14,6 @@ PumpTime SystemClock() {
 }
 
 }  // namespace
-
-CWin32RunSystem::~CWin32RunSystem() {
-  if (lock_ != nullptr) CloseHandle(lock_);
-}
-
-bool CWin32RunSystem::TakeInstanceLock() {
-  HANDLE lock = CreateMutexW(nullptr, FALSE, kInstanceLockName);
-  const DWORD error = GetLastError();
-  if (lock == nullptr) return error != ERROR_ACCESS_DENIED;
-  if (error == ERROR_ALREADY_EXISTS) {
-    CloseHandle(lock);
-    return false;
-  }
-  lock_ = lock;
-  return true;
-}
 
 bool CWin32RunSystem::IsLocalSystemAccount() {
   HANDLE token = nullptr;

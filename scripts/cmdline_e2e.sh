@@ -16,6 +16,7 @@
 #   /search /files /deep /quiet with /log in nested new folders: exit 1, report = log = console
 #   /remove /complete /files /deep /quiet: exit 0, the state as after the removal by the window
 #   a second /search /files /deep /quiet: exit 0, no entries
+#   the same search while a user squats the instance lock's old name: exit 0, not 1618
 #   a product file held open during /remove: 3010 and a "scheduled" entry; then Wine's restart
 #   /restore of that removal's backup with the window: no choice on the disabled option buttons,
 #                             Start disabled, the summary box, the window stays until closed,
@@ -218,6 +219,15 @@ if run_tool quiet-after /search /files /deep /quiet /report "$(win "$WORK/quiet-
   expect "quiet-after: report" report_check "$WORK/quiet-after.json" --mode search \
     --exit-code 0 --log "$DOCS_LOG" --console "$WORK/quiet-after.out" --empty \
     --title "quiet-after: nothing left"
+fi
+
+# ------------------------------------------------------------------ a squatted instance lock
+log "the instance lock's old name squatted by any user: the run goes on"
+if drive squat squat "$(win "$WORK/squat.out")" QZRemove.exe /search /files /deep /quiet; then
+  for squatter in "default descriptor" "no one may open it"; do
+    expect "squat: $squatter: not refused as already running" \
+      grep -q "^$squatter: exit code: 0" "$WORK/squat.driver"
+  done
 fi
 
 # ------------------------------------------------------------------ a file held open

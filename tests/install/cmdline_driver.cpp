@@ -24,6 +24,11 @@
 //       pane to PANE_OUT, answers the box, checks that Start stays disabled with its caption
 //       "4. Start" and Close is enabled, closes the window and prints "summary: <text>" and
 //       "exit code: <n>".
+//   qz_cmdline_driver.exe squat OUT TOOL [ARGS...]
+//       The instance lock's old name squatted as any user could: for each of two squatters (a
+//       mutex "Global\Brindlewick.QZRemove.OneInstance" with the default descriptor, and one whose
+//       descriptor lets no one open it), makes the mutex, runs TOOL with ARGS (output to OUT), and
+//       prints "<squatter>: exit code: <n>" before it lets the mutex go.
 //   qz_cmdline_driver.exe hold FILE MARKER
 //       Opens FILE for reading, sharing only reading (so nobody can remove it), creates MARKER to
 //       say so, and holds the file until MARKER is removed.
@@ -31,6 +36,7 @@
 // Exits 0 when every step worked (the tool's exit code is printed, not judged, except in
 // "window"), 2 when a step failed, 1 when a check of "window" or "restore-window" failed.
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -161,6 +167,42 @@ int Run(const std::string& out, const std::string& tool, const std::vector<std::
   CStarted started;
   if (!Start(tool, args, out, &started)) return 2;
   return PrintExitCode(WaitForExit(started));
+}
+
+int Squat(const std::string& out, const std::string& tool,
+          const std::vector<std::string>& args) {
+  const struct {
+    const char* name;
+    const wchar_t* descriptor;  // SDDL text; null: the default descriptor
+  } squatters[] = {{"default descriptor", nullptr}, {"no one may open it", L"D:P"}};
+  for (const auto& squatter : squatters) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (squatter.descriptor != nullptr &&
+        !ConvertStringSecurityDescriptorToSecurityDescriptorW(squatter.descriptor,
+                                                              SDDL_REVISION_1, &descriptor,
+                                                              nullptr)) {
+      std::printf("driver: cannot make the descriptor %ls\n", squatter.descriptor);
+      return 2;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    HANDLE mutex = CreateMutexW(descriptor != nullptr ? &attributes : nullptr, FALSE,
+                                L"Global\\Brindlewick.QZRemove.OneInstance");
+    const DWORD error = GetLastError();
+    if (descriptor != nullptr) LocalFree(descriptor);
+    if (mutex == nullptr || error == ERROR_ALREADY_EXISTS) {
+      std::printf("driver: cannot squat the name (error %lu)\n", error);
+      if (mutex != nullptr) CloseHandle(mutex);
+      return 2;
+    }
+    CStarted started;
+    const bool ran = Start(tool, args, out, &started);
+    const long long code = ran ? WaitForExit(started) : -1;
+    CloseHandle(mutex);
+    if (!ran) return 2;
+    std::printf("%s: ", squatter.name);
+    if (PrintExitCode(code) != 0) return 2;
+  }
+  return 0;
 }
 
 int Box(const std::string& textOut, const std::string& tool,
@@ -360,6 +402,7 @@ int main(int argc, char** argv) {
     return Window(argv[2], argv[3], argv[4], argv[5], argv[6], rest(7));
   }
   if (mode == "restore-window" && argc >= 4) return RestoreWindow(argv[2], argv[3], rest(4));
+  if (mode == "squat" && argc >= 4) return Squat(argv[2], argv[3], rest(4));
   if (mode == "hold" && argc == 4) return Hold(argv[2], argv[3]);
   return Usage();
 }
