@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/backup.h"
 #include "engine/known_products.h"
 #include "engine/pass_state.h"
 #include "engine/registry_names.h"
 #include "engine/removal.h"
-#include "engine/status_detail.h"
 #include "engine/string_data.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
@@ -66,26 +64,18 @@ void SortSubkeys(RegKey key, KeyContents* contents) {
     (NamesProduct(name) ? contents->productSubkeys : contents->otherSubkeys).push_back(name);
 }
 
-// Removes (or in search mode reports) the values to remove; returns how many are accounted for.
+// Removes (or in search mode reports) the values to remove; returns how many are accounted for. A
+// value the pass handled before counts in a search, where it is still there but listed already,
+// and not in a removal, where it is still there because its removal failed.
 std::uint32_t RemoveValues(RegKey key, RegKey root, const std::string& keyPath,
                            const std::vector<std::string>& names) {
   const bool reallyRemove = CurrentOptions().reallyRemove != 0;
   std::uint32_t counted = 0;
   for (const std::string& name : names) {
-    const std::string item = "registry value " + RegistryPathText(root, keyPath + "\\" + name);
-    if (reallyRemove) {
-      if (BackupsKept() && !BackUpValue(key, RegistryPathText(root, keyPath), name)) {
-        ReportItem(item, kBackupFailed);  // the value stays
-        continue;
-      }
-      const long status = g_platform->RegDeleteValueA(key, name);
-      if (status != kErrorSuccess) {
-        ReportItem(item, StatusDetail("RegDeleteValue", status));
-        continue;
-      }
+    const ValueTaken taken = RemoveValueOfOpenKey(key, root, keyPath, name);
+    if (taken == ValueTaken::kTaken || (taken == ValueTaken::kHandledBefore && !reallyRemove)) {
+      ++counted;
     }
-    ReportItem(item, "");
-    ++counted;
   }
   return counted;
 }

@@ -1,9 +1,38 @@
 // Removal of one named value from one registry key; the key itself and its other contents stay.
+// Every value the tool removes goes through here: RemoveRegistryValue for a value named by its
+// path, and the preserving cleanup for the values it finds on its walk (RemoveValueOfOpenKey), so
+// that each value is handled once per pass and a search lists exactly what a removal takes.
 #include "engine/backup.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "engine/status_detail.h"
 #include "platform/handles.h"
+
+namespace {
+
+// The value's backup and its deletion through key (open for full access), in really-remove mode;
+// the detail of its line: empty when it went (or, searching, when it is there to go).
+std::string TakeValue(RegKey key, RegKey root, const std::string& keyPath,
+                      const std::string& valueName) {
+  if (CurrentOptions().reallyRemove == 0) return std::string();
+  if (BackupsKept() && !BackUpValue(key, RegistryPathText(root, keyPath), valueName)) {
+    return kBackupFailed;  // the value stays
+  }
+  const long status = g_platform->RegDeleteValueA(key, valueName);
+  return status == kErrorSuccess ? std::string() : StatusDetail("RegDeleteValue", status);
+}
+
+}  // namespace
+
+ValueTaken RemoveValueOfOpenKey(RegKey key, RegKey root, const std::string& keyPath,
+                                const std::string& valueName) {
+  const std::string valueText = RegistryPathText(root, keyPath + "\\" + valueName);
+  if (g_handledValues.Contains(valueText)) return ValueTaken::kHandledBefore;
+  g_handledValues.Add(valueText);
+  const std::string detail = TakeValue(key, root, keyPath, valueName);
+  ReportItem("registry value " + valueText, detail);
+  return detail.empty() ? ValueTaken::kTaken : ValueTaken::kFailed;
+}
 
 void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
                          bool reportOpenFailures) {
@@ -29,13 +58,8 @@ void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::str
                queryStatus != kErrorSuccess) {
       if (!reportOpenFailures) return;
       detail = StatusDetail("RegQueryValueEx", queryStatus);
-    } else if (CurrentOptions().reallyRemove != 0) {
-      if (BackupsKept() && !BackUpValue(key.Get(), RegistryPathText(root, keyPath), valueName)) {
-        detail = kBackupFailed;  // the value stays
-      } else if (const long deleteStatus = g_platform->RegDeleteValueA(key.Get(), valueName);
-                 deleteStatus != kErrorSuccess) {
-        detail = StatusDetail("RegDeleteValue", deleteStatus);
-      }
+    } else {
+      detail = TakeValue(key.Get(), root, keyPath, valueName);
     }
   }
   ReportItem(item, detail);

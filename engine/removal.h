@@ -24,6 +24,18 @@ std::string RegistryPathText(RegKey root, const std::string& path);
 void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
                          bool reportOpenFailures);
 
+// What became of a value handed to RemoveValueOfOpenKey.
+enum class ValueTaken {
+  kTaken,          // removed (searching: found), its line reported
+  kFailed,         // it stays, its failure line reported
+  kHandledBefore,  // the pass handled it already: nothing done, no line
+};
+
+// RemoveRegistryValue for a value of a key the caller holds open for full access (key, at keyPath
+// below root); its line is reported with the key open.
+ValueTaken RemoveValueOfOpenKey(RegKey key, RegKey root, const std::string& keyPath,
+                                const std::string& valueName);
+
 void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std::string& keyName,
                            bool reportOpenFailures);
 

@@ -180,4 +180,30 @@ TEST(PlanPass, PartialRegistryOnlyRemovalKeepsSettingsAndApplicationFiles) {
                                       "C:\\Program Files\\The Quazium\\Data\\sample.qzp"}));
 }
 
+// A registration of the cached-package folder is reached twice: by stage 4's walk of the installer
+// tree (its name holds the product code) and by stage 6 (stage 3 handled the folder). Both
+// passes list it once, so the search shows exactly what the removal does.
+TEST(PlanPass, AFolderRegistrationReachedByTwoStagesIsListedOnce) {
+  const std::string value = CV "Installer\\Folders\\C:\\Windows\\Installer\\" CODE "\\";
+  const struct {
+    int reallyRemove;
+    std::string line;
+  } cases[] = {{0, "Registry value " + value}, {1, "Removed registry value " + value}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    InstalledPass pass;
+    pass.ui.options.reallyRemove = c.reallyRemove;
+    pass.platform.SetString(kHkeyLocalMachine,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders",
+                            "C:\\Windows\\Installer\\" CODE "\\", "");
+    pi::RunInstallationStages();
+    std::vector<std::string> naming;
+    for (const std::string& line : pass.ui.lines) {
+      if (line.find("Folders\\C:\\Windows\\Installer") != std::string::npos) naming.push_back(line);
+    }
+    EXPECT_EQ(naming, std::vector<std::string>{c.line});
+    EXPECT_EQ(g_failedCount, 0);
+  }
+}
+
 }  // namespace
