@@ -226,7 +226,7 @@ log "the instance lock's old name squatted by any user: the run goes on"
 if drive squat squat "$(win "$WORK/squat.out")" QZRemove.exe /search /files /deep /quiet; then
   for squatter in "default descriptor" "no one may open it"; do
     expect "squat: $squatter: not refused as already running" \
-      grep -q "^$squatter: exit code: 0" "$WORK/squat.driver"
+      test "$(tr -d '\r' <"$WORK/squat.driver" | grep -A1 -x "squatter: $squatter" | tail -n 1)" = "exit code: 0"
   done
 fi
 

@@ -28,7 +28,7 @@
 //       The instance lock's old name squatted as any user could: for each of two squatters (a
 //       mutex "Global\Brindlewick.QZRemove.OneInstance" with the default descriptor, and one whose
 //       descriptor lets no one open it), makes the mutex, runs TOOL with ARGS (output to OUT), and
-//       prints "<squatter>: exit code: <n>" before it lets the mutex go.
+//       prints "squatter: <name>" and "exit code: <n>" before it lets the mutex go.
 //   qz_cmdline_driver.exe hold FILE MARKER
 //       Opens FILE for reading, sharing only reading (so nobody can remove it), creates MARKER to
 //       say so, and holds the file until MARKER is removed.
@@ -199,7 +199,7 @@ int Squat(const std::string& out, const std::string& tool,
     const long long code = ran ? WaitForExit(started) : -1;
     CloseHandle(mutex);
     if (!ran) return 2;
-    std::printf("%s: ", squatter.name);
+    std::printf("squatter: %s\n", squatter.name);
     if (PrintExitCode(code) != 0) return 2;
   }
   return 0;
