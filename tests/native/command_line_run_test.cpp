@@ -662,7 +662,7 @@ TEST_F(CommandLineRunTest, ClosingTheWindowDuringTheRestoreCancelsIt) {
 
 // Where the log goes: /log's folder, made with its parents; by default the documents folder, and
 // for the local system account %ProgramData%\QZRemove. A folder that cannot be made is told and
-// the run goes on without a log.
+// the run ends with 1622 before it searches anything.
 TEST_F(CommandLineRunTest, TheLogFolder) {
   struct Case {
     const char* name;
@@ -686,6 +686,7 @@ TEST_F(CommandLineRunTest, TheLogFolder) {
       {"a file stands where the folder should be", {"/log", "C:\\Docs\\notes.txt\\"}, false, true,
        nullptr, "Unable to create the log folder C:\\Docs\\notes.txt (errno 17)\n"},
   };
+  const auto refused = [](const Case& c) { return c.log == nullptr; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CMemoryPlatform fresh;
@@ -700,14 +701,16 @@ TEST_F(CommandLineRunTest, TheLogFolder) {
     Args arguments = {"/search", "/quiet"};
     arguments.insert(arguments.end(), c.logSwitch.begin(), c.logSwitch.end());
 
-    EXPECT_EQ(RunTool(arguments, runSystem, kVersion, kStages), kExitSuccess);
+    EXPECT_EQ(RunTool(arguments, runSystem, kVersion, kStages),
+              refused(c) ? kExitLogFolder : kExitSuccess);
 
     std::vector<std::string> logs;
     for (const std::string& path : fresh.ListTree("C:\\")) {
       if (EndsWith(path, "\\QZRemove.txt")) logs.push_back(path);
     }
     EXPECT_EQ(logs, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{});
-    EXPECT_EQ(runSystem.console.text, std::string(c.console) + "Search complete\n");
+    EXPECT_EQ(runSystem.console.text,
+              std::string(c.console) + (refused(c) ? "" : "Search complete\n"));
     g_platform = &platform;
   }
 }
@@ -733,7 +736,7 @@ TEST_F(CommandLineRunTest, RelativePathsAreFullPathsFromTheStart) {
 // pass's.
 TEST_F(CommandLineRunTest, AFailedReportWriteIsToldAndKeepsTheExitCode) {
   platform.AddFolder("C:\\Reports\\Run 1");
-  platform.InjectFault("CrtFopen", "C:\\Reports\\Run 1\\run.json.tmp", kEacces);
+  platform.InjectFault("OpenFileForWriting", "C:\\Reports\\Run 1", kEacces);
   g_script.items = {{1, kKey, ""}};
 
   EXPECT_EQ(Run({"/search", "/quiet", "/report", kReport}), kExitTracesFound);

@@ -204,7 +204,7 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
   const Case cases[] = {
       {"the backup folder cannot be made",
        [](CMemoryPlatform& p, const std::string&) {
-         p.InjectFault("CrtMkdir", "C:\\Docs\\QZRemove Backup", 28);
+         p.InjectFault("MakeOwnFolder", "C:\\Docs\\QZRemove Backup", 28);
        },
        {"Unable to remove registry key " + text + " (backup failed)",
         "Unable to remove file C:\\Q\\a.txt (backup failed)",
