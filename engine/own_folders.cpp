@@ -77,3 +77,16 @@ std::string PrepareOwnFolder(const std::string& folder, const std::string& what)
   const std::string reason = UntrustedReason(named);
   return reason.empty() ? std::string() : UntrustedFolderLine(named, reason);
 }
+
+bool WrittenByAdministrator(const std::string& backupFolder) {
+  if (!g_platform->IsElevated()) return true;
+  if (!UntrustedReason(backupFolder).empty()) return false;
+  for (const char* name : {"items.txt", "registry.reg"}) {
+    const std::string path = backupFolder + "\\" + name;
+    PathTrust trust;
+    // A missing file is not forged; the restore reports what it cannot read on its own.
+    if (g_platform->ReadPathTrust(path, &trust) == kEnoent) continue;
+    if (!UntrustedReason(path).empty()) return false;
+  }
+  return true;
+}

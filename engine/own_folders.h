@@ -29,3 +29,10 @@ int MakeOwnFolderWithParents(const std::string& folder);
 // it, else the one line that says why not: "The folder <folder> cannot be trusted (<reason>)", or
 // "Unable to create the <what> <folder> (errno <n>)" (what: "folder", "log folder", ...).
 std::string PrepareOwnFolder(const std::string& folder, const std::string& what = "folder");
+
+// Whether a backup folder may be restored from: when the tool runs elevated or as the local system
+// account, the folder, its items.txt and its registry.reg (those that exist) must not be links,
+// must be owned by SYSTEM or Administrators (or TrustedInstaller) and writable by no other
+// account, else anyone could forge what the restore writes with the tool's rights. A plain user's
+// run restores only what that user may write anyway: always true.
+bool WrittenByAdministrator(const std::string& backupFolder);

@@ -32,7 +32,10 @@
 // Every item that is not restored has one line "Unable to restore <kind> <path> (<reason>)", kind
 // "registry key", "registry value", "file" or "folder", and adds one to g_pass.failedCount; a
 // backup folder that cannot be read at all has the line "Unable to restore from <folder>
-// (<reason>)". Each line reaches the window (AppendResult) with its structured form first
+// (<reason>)". When the tool runs elevated or as the local system account, a backup that another
+// account could have written or changed (engine/own_folders.h, WrittenByAdministrator) is refused
+// whole, before anything is read: "Unable to restore from <folder> (not written by an
+// administrator)". Each line reaches the window (AppendResult) with its structured form first
 // (IPassUi::ItemReported: outcome kRestored or kFailed; the unreadable backup as kind "backup").
 #pragma once
 
