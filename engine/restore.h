@@ -26,7 +26,8 @@
 //   <path>". A file that is there again is left alone: silent when its bytes are those of the
 //   backup (restored before), else reported "exists";
 // - the restore never writes through a link: a folder the pass removed whose place now holds a
-//   link (or a file) is not restored, and neither is anything below it;
+//   link (or a file) is not restored, and neither is anything below it; a folder or file with a
+//   link at any folder above its place is not restored either ("a link stands at <folder>");
 // - a folder link that the pass removed is recorded only, and cannot be made again (its target
 //   is not recorded): reported as not restored.
 // Every item that is not restored has one line "Unable to restore <kind> <path> (<reason>)", kind
