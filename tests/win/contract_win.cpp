@@ -40,7 +40,7 @@ class CWin32World : public CContractWorld {
       if (IsLinkFolder(link)) {
         RemoveFolderLink(link);
       } else {
-        DeleteFileA(link.c_str());
+        RemoveHostFileLink(link);
       }
     }
     RegDeleteTreeA(HKEY_CURRENT_USER, scratchKey.c_str());

@@ -30,7 +30,8 @@ class PlantedLinks : public ::testing::Test {
  protected:
   void SetUp() override {
     g_platform = &platform_;
-    root_ = TempFolder() + "\\qzlinks-" + std::to_string(GetCurrentProcessId());
+    root_ = TempFolder() + "\\qzlinks-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(GetTickCount());
     DeleteScratchTree(root_);
     MakeFolders(root_ + "\\Logs");
     for (const char* name : {"a.dll", "b.dll", "c.dll", "d.dll"})
@@ -41,7 +42,7 @@ class PlantedLinks : public ::testing::Test {
       if (IsLinkFolder(link)) {
         RemoveFolderLink(link);
       } else {
-        DeleteFileA(link.c_str());
+        RemoveHostFileLink(link);
       }
     }
     DeleteScratchTree(root_);

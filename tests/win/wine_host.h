@@ -84,3 +84,13 @@ inline bool MakeHostFileLink(const std::string& link, const std::string& target)
   return RunHostProgram("Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\"",
                         [&] { return PathExists(link); });
 }
+
+// Removes a link made by MakeHostFileLink, never its target (Wine's DeleteFileA would reach the
+// target through the link), with the host's rm.
+inline void RemoveHostFileLink(const std::string& link) {
+  const std::string unixLink = UnixPath(link);
+  if (unixLink.empty()) return;
+  RunHostProgram("Z:\\bin\\rm", "rm -f \"" + unixLink + "\"", [&] {
+    return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES;
+  });
+}
