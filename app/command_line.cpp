@@ -205,5 +205,6 @@ std::string CommandLineUsageText() {
          "  1603   removal or restore: at least one item could not be removed or restored\n"
          "  3010   removal: nothing else failed, but files are removed at the next restart\n"
          "  1618   another instance of the tool is running\n"
+         "  1622   the log's folder cannot be made or cannot be trusted\n"
          "  87     invalid command line\n";
 }

@@ -6,20 +6,21 @@
 #include "app/results_log.h"
 #include "app/run_folders.h"
 #include "app/run_setup.h"
-#include "engine/folder_paths.h"
+#include "engine/own_folders.h"
 
 namespace {
 
-// The log's folder for the run, made; empty when there is none or it could not be made (which the
-// window then shows).
+// The log's folder for the run, made with the tool's own descriptor and checked; empty when there
+// is none. When it cannot be made or trusted, the line that says so is shown, *refused is set and
+// the empty text returned.
 std::string PrepareLogFolder(IPassWindow& window, const std::string& logSwitchFolder,
-                             bool localSystem) {
+                             bool localSystem, bool* refused) {
   const std::string folder = CommandLineLogFolder(logSwitchFolder, localSystem);
   if (folder.empty()) return folder;
-  if (const int error = MakeFolderWithParents(folder)) {
-    window.ShowMessage(
-        "Unable to create the log folder " + folder + " (errno " + std::to_string(error) + ")",
-        false);
+  const std::string problem = PrepareOwnFolder(folder, "log folder");
+  if (!problem.empty()) {
+    window.ShowMessage(problem, false);
+    if (refused != nullptr) *refused = true;
     return std::string();
   }
   return folder;
@@ -38,7 +39,7 @@ int RefuseCommandLine(const CCommandLineParse& parse, IRunSystem& system,
   if (quiet) {
     const std::string folder =
         PrepareLogFolder(window, FullPathOf(system, parse.commandLine.logFolder),
-                         system.IsLocalSystemAccount());
+                         system.IsLocalSystemAccount(), nullptr);
     StartLogRun();
     if (!folder.empty()) OpenPassLog(folder);
     WriteLogLine(window, LogStartLine(versionText));
@@ -76,8 +77,11 @@ int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
   setup.versionText = versionText;
   setup.computerName = system.ComputerName();
   setup.userName = system.UserName();
-  setup.logFolder =
-      PrepareLogFolder(window, setup.commandLine.logFolder, system.IsLocalSystemAccount());
+  bool logRefused = false;
+  setup.logFolder = PrepareLogFolder(window, setup.commandLine.logFolder,
+                                     system.IsLocalSystemAccount(), &logRefused);
+  // Nothing is searched, removed or restored without the log the run was asked to keep.
+  if (logRefused) return kExitLogFolder;
   if (commandLine.mode == CCommandLine::Mode::kRestore) return RunRestore(window, setup);
   return RunSinglePass(window, setup, stages);
 }

@@ -43,9 +43,11 @@ constexpr char kAlreadyRunningMessage[] = "The Quazium Removal Tool is already r
 // 3. Without arguments the window runs as always (RunPassLoop) and this never returns.
 // 4. The /log, /report and /restore paths are made full paths (IRunSystem::FullPath).
 // 5. /search and /remove run RunSinglePass, /restore RunRestore, with the log in
-//    CommandLineLogFolder, made with its parents first. When it cannot be made,
-//    "Unable to create the log folder <folder> (errno <n>)" is shown and the run goes on without a
-//    log.
+//    CommandLineLogFolder, made with its parents first, each with the tool's own descriptor
+//    (engine/own_folders.h). When it cannot be made ("Unable to create the log folder <folder>
+//    (errno <n>)") or cannot be trusted ("The folder <folder> cannot be trusted (<reason>)"), that
+//    line is shown and the run ends with kExitLogFolder before it searches, removes or restores
+//    anything. (A refused command line still ends with kExitInvalidCommandLine, without a log.)
 int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
             const std::string& versionText, const StageTable& stages,
             const std::vector<std::size_t>& inexact = {});

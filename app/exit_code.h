@@ -9,6 +9,7 @@ constexpr int kExitUserCancelled = 1602;     // the window was closed before its
 constexpr int kExitRestartNeeded = 3010;     // removal: only files that wait for the next restart
 constexpr int kExitAlreadyRunning = 1618;    // another instance of the tool is running
 constexpr int kExitInvalidCommandLine = 87;  // the command line was refused
+constexpr int kExitLogFolder = 1622;         // the log's folder cannot be made or trusted
 // The windowed tool without arguments ends with 1 when the user closes it, as it always did.
 constexpr int kExitWindowClosed = 1;
 

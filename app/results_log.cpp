@@ -21,8 +21,8 @@ bool g_paneUpdated = false;
 PumpTime g_paneUpdatedAt;
 std::int64_t g_paneInterval = kPaneUpdateMilliseconds;
 
-const char kLogName[] = "\\QZRemove.txt";
-const char kBackupName[] = "\\QZRemove.bak";
+const char kLogName[] = "QZRemove.txt";
+const char kBackupName[] = "QZRemove.bak";
 constexpr int kPaneEnd = 0x7FFFFFFF;
 
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -44,16 +44,18 @@ std::string LogStartLine(const std::string& versionText) {
 void StartLogRun() { g_logRotationPending = true; }
 
 void OpenPassLog(const std::string& folder) {
-  const std::string logPath = folder + kLogName;
-  const std::string backupPath = folder + kBackupName;
-  if (g_logRotationPending && g_platform->CrtAccess(logPath, 0) == 0) {
-    // Both results are ignored: a failed rotation appends to the existing log.
-    g_platform->CrtRemove(backupPath);
-    g_platform->CrtRename(logPath, backupPath);
+  if (g_logRotationPending) {
+    // One call on the checked log replaces the previous run's backup: no moment without either,
+    // and neither a link at the log's name nor one at the backup's is followed. A missing log
+    // or a failed rotation leaves nothing to do: the log is appended to.
+    g_platform->ReplaceFileInFolder(folder, kLogName, kBackupName);
   }
   g_logRotationPending = false;
   FileStream stream = 0;
-  if (g_platform->CrtFopen(logPath, "at", &stream) != 0 || stream == 0) return;
+  if (g_platform->OpenFileForWriting(folder, kLogName, WriteOpening::kAppend, &stream) != 0 ||
+      stream == 0) {
+    return;
+  }
   g_logFile = stream;
   g_platform->CrtFputs(PassSeparator(), g_logFile);
 }

@@ -17,8 +17,10 @@ std::string LogStartLine(const std::string& versionText);
 // A new run: the next OpenPassLog rotates the log.
 void StartLogRun();
 
-// Rotates the log on the first pass of the run, opens folder\QZRemove.txt for appending and writes
-// the pass separator. A log that cannot be opened leaves the pass without log.
+// Rotates the log on the first pass of the run (QZRemove.txt replaces QZRemove.bak in one call),
+// opens folder\QZRemove.txt for appending and writes the pass separator. Neither is done through
+// a link: a link at either name, or one on the way that leads outside folder, is refused
+// (IPlatform::OpenFileForWriting). A log that cannot be opened leaves the pass without log.
 void OpenPassLog(const std::string& folder);
 
 // Closes the log of the pass, if one is open.

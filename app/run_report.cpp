@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/folder_paths.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 #include "platform/platform.h"
@@ -77,6 +78,15 @@ int Abandon(const std::string& temporaryPath, int error) {
   return error;
 }
 
+// The position of path's last separator ('\\' or '/'), or std::string::npos.
+std::size_t LastSeparatorOf(const std::string& path) {
+  const std::size_t backslash = FindLastCharAnsi(path, '\\');
+  const std::size_t slash = FindLastCharAnsi(path, '/');
+  if (backslash == std::string::npos) return slash;
+  if (slash == std::string::npos) return backslash;
+  return backslash > slash ? backslash : slash;
+}
+
 }  // namespace
 
 const char* ItemOutcomeName(ItemOutcome outcome) {
@@ -122,9 +132,20 @@ std::string RenderRunReport(const CRunReport& report) {
 
 int WriteRunReport(const CRunReport& report, const std::string& path) {
   const std::string document = RenderRunReport(report);
-  const std::string temporaryPath = path + ".tmp";
+  const std::string folder = FolderOfFile(path);
+  const std::size_t cut = LastSeparatorOf(path);
+  if (folder.empty() || cut == std::string::npos || cut + 1 >= path.size()) return kEinval;
+  const std::string name = path.substr(cut + 1);
+  // A new file under a name no one could plant a link at beforehand.
+  const std::string random = g_platform->UnguessableName();
+  if (random.empty()) return kEinval;
+  const std::string temporaryName = name + "." + random + ".tmp";
+  const std::string temporaryPath = path.substr(0, cut + 1) + temporaryName;
   CFileStream stream;
-  if (const int error = g_platform->CrtFopen(temporaryPath, "wb", stream.Put())) return error;
+  if (const int error = g_platform->OpenFileForWriting(folder, temporaryName,
+                                                       WriteOpening::kCreateNew, stream.Put())) {
+    return error;
+  }
   if (const int error = g_platform->CrtFputs(document, stream.Get())) {
     stream.Reset();
     return Abandon(temporaryPath, error);
@@ -133,9 +154,7 @@ int WriteRunReport(const CRunReport& report, const std::string& path) {
   if (const int error = g_platform->CrtFclose(stream.Release())) {
     return Abandon(temporaryPath, error);
   }
-  const int removeError = g_platform->CrtRemove(path);
-  if (removeError != 0 && removeError != kEnoent) return Abandon(temporaryPath, removeError);
-  if (const int error = g_platform->CrtRename(temporaryPath, path)) {
+  if (const int error = g_platform->ReplaceFileInFolder(folder, temporaryName, name)) {
     return Abandon(temporaryPath, error);
   }
   return 0;

@@ -76,9 +76,10 @@ std::string IsoUtcTimeText(std::int64_t calendarSeconds);
 // converted is null.
 std::string RenderRunReport(const CRunReport& report);
 
-// Writes the document to path + ".tmp" ("wb"), removes an earlier report at path and renames the
-// temporary file to path. Returns 0, or the C runtime errno of the step that failed; the temporary
-// file is then removed again. A failure before the rename step leaves an earlier report at path as
-// it was; msvcrt's rename does not replace a file, so should the rename itself fail after the
-// earlier report was removed, neither remains.
+// Writes the document to a new temporary file beside path, "<name>.<unguessable>.tmp" (made only
+// if new, so that no link planted at a foreseeable name is followed), then replaces path by it in
+// one call on the checked file (IPlatform::ReplaceFileInFolder): a link at path is replaced, not
+// followed, and an earlier report stays whole until the new one takes its place. Returns 0, or
+// the errno of the step that failed; the temporary file is then removed again and an earlier
+// report at path stays as it was.
 int WriteRunReport(const CRunReport& report, const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "app/run_folders.h"
 #include "engine/folder_paths.h"
+#include "engine/own_folders.h"
 
 CRunReport NewRunReport(const CRunSetup& setup, std::int64_t startTime) {
   CRunReport report;
@@ -17,8 +18,12 @@ CRunReport NewRunReport(const CRunSetup& setup, std::int64_t startTime) {
 
 std::string WriteRunReportAndTell(const CRunReport& report, const std::string& path) {
   const std::string folder = FolderOfFile(path);
-  // A folder that cannot be made shows in the write's own failure.
-  if (!folder.empty()) MakeFolderWithParents(folder);
+  // The folder is made with the tool's own descriptor; one that cannot be made shows in the
+  // write's own failure. One that exists is written into only when it can be trusted.
+  if (!folder.empty() && MakeOwnFolderWithParents(folder) == 0) {
+    const std::string reason = UntrustedReason(folder);
+    if (!reason.empty()) return UntrustedFolderLine(folder, reason);
+  }
   const int error = WriteRunReport(report, path);
   if (error == 0) return std::string();
   return "Unable to write the report " + path + " (errno " + std::to_string(error) + ")";

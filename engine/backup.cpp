@@ -7,6 +7,7 @@
 #include "engine/folder_paths.h"
 #include "engine/growing_buffer.h"
 #include "engine/local_time.h"
+#include "engine/own_folders.h"
 #include "engine/pass_state.h"
 #include "engine/reg_file.h"
 #include "platform/handles.h"
@@ -56,9 +57,16 @@ bool WriteFlushed(const CFileStream& stream, const std::string& bytes) {
          g_platform->CrtFflush(stream.Get()) == 0;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+// Opens folder\name, a new file, for writing; never through a link (IPlatform::OpenFileForWriting).
+bool CreateNewFile(const std::string& folder, const std::string& name, CFileStream* stream) {
+  return g_platform->OpenFileForWriting(folder, name, WriteOpening::kCreateNew, stream->Put()) ==
+         0;
+}
+
+bool WriteWholeFile(const std::string& folder, const std::string& name,
+                    const std::string& bytes) {
   CFileStream stream;
-  return g_platform->CrtFopen(path, "wb", stream.Put()) == 0 && WriteFlushed(stream, bytes);
+  return CreateNewFile(folder, name, &stream) && WriteFlushed(stream, bytes);
 }
 
 // The pass's backup folder with its files open, made at the first need; false when it cannot be.
@@ -66,21 +74,31 @@ bool EnsureBackup() {
   if (g_backup.broken) return false;
   if (!g_backup.folder.empty()) return true;
   const std::string base = g_run.backupRoot + "\\QZRemove Backup";
-  if (MakeFolderWithParents(base) != 0) return false;
+  if (MakeOwnFolderWithParents(base) != 0) return false;
+  // Where other accounts could redirect or change the backup, no backup is made: every item that
+  // needs one stays where it is. The refusal is told once.
+  const std::string reason = UntrustedReason(base);
+  if (!reason.empty()) {
+    AppendResult(UntrustedFolderLine(base, reason));
+    g_backup.broken = true;
+    return false;
+  }
+  // Each backup folder is new, made with the tool's own descriptor: nothing in it can be a link
+  // that another account planted.
   const std::string stamp = FolderStamp();
   std::string folder = base + "\\" + stamp;
-  int error = g_platform->CrtMkdir(folder);
+  int error = g_platform->MakeOwnFolder(folder);
   for (int n = 2; error == kEexist && n < 100; ++n) {
     folder = base + "\\" + stamp + " (" + std::to_string(n) + ")";
-    error = g_platform->CrtMkdir(folder);
+    error = g_platform->MakeOwnFolder(folder);
   }
   if (error != 0) return false;
   g_backup.folder = folder;
   g_pass.backupFolder = folder;
-  if (!WriteWholeFile(folder + "\\README.txt", kReadme) ||
-      g_platform->CrtFopen(folder + "\\registry.reg", "wb", g_backup.registry.Put()) != 0 ||
+  if (!WriteWholeFile(folder, "README.txt", kReadme) ||
+      !CreateNewFile(folder, "registry.reg", &g_backup.registry) ||
       !WriteFlushed(g_backup.registry, RegFileHeader()) ||
-      g_platform->CrtFopen(folder + "\\items.txt", "wb", g_backup.items.Put()) != 0) {
+      !CreateNewFile(folder, "items.txt", &g_backup.items)) {
     g_backup.broken = true;
     return false;
   }
@@ -170,7 +188,7 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
   const std::string relative = BackupRelativePath(path);
   if (relative.empty() || !EnsureBackup()) return FileBackupOutcome::kFailed;
   const std::string target = g_backup.folder + "\\" + relative;
-  if (MakeFolderWithParents(ParentFolderOf(target)) != 0) return FileBackupOutcome::kFailed;
+  if (MakeOwnFolderWithParents(ParentFolderOf(target)) != 0) return FileBackupOutcome::kFailed;
 
   // On the same volume a rename is the backup and the removal at once.
   const int renamed = g_platform->CrtRename(path, target);
@@ -235,7 +253,7 @@ bool BackUpFolder(const std::string& path, bool isLink) {
   if (!EnsureBackup()) return false;
   if (isLink) return WriteItemLine("link", path, "(recorded only)");
   const std::string relative = BackupRelativePath(path);
-  if (relative.empty() || MakeFolderWithParents(g_backup.folder + "\\" + relative) != 0)
+  if (relative.empty() || MakeOwnFolderWithParents(g_backup.folder + "\\" + relative) != 0)
     return false;
   return WriteItemLine("folder", path, relative);
 }

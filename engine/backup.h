@@ -32,6 +32,10 @@
 //                 read, recorded to move there at the next restart ("(at the next restart)"). A
 //                 folder link (reparse point) is recorded in items.txt, never followed or copied.
 //   README.txt    how to restore.
+// "QZRemove Backup" and every folder below it are made with the tool's own descriptor; an existing
+// "QZRemove Backup" is used only when it can be trusted (engine/own_folders.h), else its refusal
+// is told once ("The folder <folder> cannot be trusted (<reason>)") and no item needing a backup is
+// removed. The backup's files are new files, opened so that no link is followed.
 // An item is removed only after its backup has been written and handed to the system (flushed).
 // When that fails (the folder cannot be made, a write fails, a value cannot be read), the item is
 // not removed and its line says "backup failed". A file copied to another volume, or held by a

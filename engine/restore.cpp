@@ -3,6 +3,7 @@
 #include "engine/restore.h"
 
 #include "engine/backup.h"
+#include "engine/own_folders.h"
 #include "engine/pass_state.h"
 #include "engine/restore_parts.h"
 #include "engine/status_detail.h"
@@ -140,6 +141,10 @@ void RestoreBackup(const std::string& backupFolder) {
   std::uint32_t attributes = 0;
   if (!g_platform->GetFileAttributesA(folder, &attributes) || (attributes & kAttrSubdir) == 0) {
     ReportBackupUnreadable(folder, "no such folder");
+    return;
+  }
+  if (!WrittenByAdministrator(folder)) {
+    ReportBackupUnreadable(folder, "not written by an administrator");
     return;
   }
   std::string text;

@@ -26,13 +26,17 @@
 //   <path>". A file that is there again is left alone: silent when its bytes are those of the
 //   backup (restored before), else reported "exists";
 // - the restore never writes through a link: a folder the pass removed whose place now holds a
-//   link (or a file) is not restored, and neither is anything below it;
+//   link (or a file) is not restored, and neither is anything below it; a folder or file with a
+//   link at any folder above its place is not restored either ("a link stands at <folder>");
 // - a folder link that the pass removed is recorded only, and cannot be made again (its target
 //   is not recorded): reported as not restored.
 // Every item that is not restored has one line "Unable to restore <kind> <path> (<reason>)", kind
 // "registry key", "registry value", "file" or "folder", and adds one to g_pass.failedCount; a
 // backup folder that cannot be read at all has the line "Unable to restore from <folder>
-// (<reason>)". Each line reaches the window (AppendResult) with its structured form first
+// (<reason>)". When the tool runs elevated or as the local system account, a backup that another
+// account could have written or changed (engine/own_folders.h, WrittenByAdministrator) is refused
+// whole, before anything is read: "Unable to restore from <folder> (not written by an
+// administrator)". Each line reaches the window (AppendResult) with its structured form first
 // (IPassUi::ItemReported: outcome kRestored or kFailed; the unreadable backup as kind "backup").
 #pragma once
 

@@ -37,6 +37,18 @@ bool Attributes(const std::string& path, std::uint32_t* attributes) {
   return g_platform->GetFileAttributesA(path, attributes);
 }
 
+// "a link stands at <folder>" for the nearest folder above path that is a link (a junction, a
+// directory link), or the empty text: a restore never makes folders or copies files through one.
+std::string LinkOnTheWay(const std::string& path) {
+  for (std::string folder = ParentFolderOf(path); !folder.empty();
+       folder = ParentFolderOf(folder)) {
+    std::uint32_t attributes = 0;
+    if (Attributes(folder, &attributes) && (attributes & kAttrReparsePoint) != 0)
+      return "a link stands at " + folder;
+  }
+  return std::string();
+}
+
 // True when the two files hold the same bytes; false when they differ or one cannot be read.
 bool SameBytes(const std::string& a, const std::string& b) {
   StatInfo statA;
@@ -107,6 +119,8 @@ std::string RestoreFolder(const CBackupItem& item, const CRecordedFolders& recor
     if ((attributes & kAttrSubdir) == 0) return "a file stands at its place";
     return std::string();
   }
+  reason = LinkOnTheWay(item.path);
+  if (!reason.empty()) return reason;
   if (const int error = MakeFolderWithParents(item.path)) return ErrnoDetail(error);
   *made = true;
   return std::string();
@@ -129,6 +143,8 @@ std::string RestoreFile(const std::string& backupFolder, const CBackupItem& item
     if (restoredBefore && item.removedAtNextRestart) return kRestoreRemovedAtNextRestart;
     return restoredBefore ? std::string() : kRestoreExists;
   }
+  reason = LinkOnTheWay(item.path);
+  if (!reason.empty()) return reason;
   if (const int error = MakeFolderWithParents(ParentFolderOf(item.path)))
     return "cannot make its folder: " + ErrnoDetail(error);
   const long status = g_platform->CopyFileA(backup, item.path, true);

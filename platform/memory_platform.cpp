@@ -144,6 +144,20 @@ const char* RootName(RegKey root) {
 
 }  // namespace
 
+namespace {
+
+// "C:\a\b" as the final path the file system would give for it when no link is on the way.
+bool PlainFinalPath(const std::string& path, std::string* finalPath) {
+  std::vector<std::string> parts = SplitPath(path, true);
+  if (parts.empty() || parts[0].size() != 2 || parts[0][1] != ':') return false;
+  for (const std::string& part : parts)
+    if (part == "." || part == "..") return false;
+  *finalPath = UpperAnsi(JoinPath(parts));
+  return true;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // State
 
@@ -182,6 +196,9 @@ struct CMemoryPlatform::State {
     std::uint64_t id = 0;  // the file index of its identity
     std::uint64_t modified = 0;  // last-write time, as a FILETIME's 100 ns units
     std::vector<std::shared_ptr<Node>> children;  // case-blind name order
+    bool ownerIsAdministrative = true;
+    bool othersMayWrite = false;
+    bool ownDescriptor = false;  // made by MakeOwnFolder
   };
   struct Stream {
     std::shared_ptr<Node> file;
@@ -225,6 +242,8 @@ struct CMemoryPlatform::State {
   // Operations recorded by MoveFileExA with kMoveFileDelayUntilReboot: (existing, new name).
   std::vector<std::pair<std::string, std::string>> restartOperations;
   std::uint64_t nextNodeId = 1;
+  bool elevated = false;
+  std::uint64_t nameCounter = 0;
 
   // ---- registry ----
 
@@ -489,6 +508,23 @@ struct CMemoryPlatform::State {
     for (const auto& child : node.children) CollectTree(*child, out);
   }
 
+  // The folder node that path names when the path's own spelling is its final path: no link and no
+  // alias on the way (which the real platform finds through the opened handle's final path).
+  std::shared_ptr<Node> CheckedFolder(const std::string& folder, int* error) const {
+    std::string wanted;
+    std::shared_ptr<Node> node = Lookup(folder, true);
+    if (!node || !node->isFolder) {
+      *error = kEnoent;
+      return nullptr;
+    }
+    if (!PlainFinalPath(folder, &wanted) ||
+        UpperAnsi(JoinPath(SplitPath(FullPath(*node), true))) != wanted) {
+      *error = kEacces;
+      return nullptr;
+    }
+    return node;
+  }
+
   // ---- faults and log ----
 
   // The normalised texts under which a path may be named: registry paths under
@@ -515,12 +551,17 @@ struct CMemoryPlatform::State {
     callLog.push_back(std::string(call) + " " + path);
     for (const Fault& fault : faults) {
       if (fault.call != call) continue;
-      const std::string wanted = UpperAnsi(JoinPath(SplitPath(fault.path, true)));
+      // A path that ends in "*" stands for every path that begins with the rest (a name that
+      // the caller draws at random).
+      const bool prefix = !fault.path.empty() && fault.path.back() == '*';
+      const std::string wanted = UpperAnsi(JoinPath(
+          SplitPath(prefix ? fault.path.substr(0, fault.path.size() - 1) : fault.path, true)));
       std::vector<std::string> candidates{path};
       candidates.insert(candidates.end(), alsoPaths.begin(), alsoPaths.end());
       for (const std::string& candidate : candidates)
         for (const std::string& name : Names(candidate))
-          if (name == wanted) return fault.code;
+          if (prefix ? name.compare(0, wanted.size(), wanted) == 0 : name == wanted)
+            return fault.code;
     }
     return 0;
   }
@@ -1367,4 +1408,135 @@ bool CMemoryPlatform::GetFileAttributesA(const std::string& path, std::uint32_t*
   if (!node) return false;
   if (attributes) *attributes = State::Attributes(*node);
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tool's own folders and files
+
+void CMemoryPlatform::SetElevated(bool elevated) { state_->elevated = elevated; }
+
+void CMemoryPlatform::SetPathTrust(const std::string& path, bool ownerIsAdministrative,
+                                   bool othersMayWrite) {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) throw std::invalid_argument("CMemoryPlatform: no such path: " + path);
+  node->ownerIsAdministrative = ownerIsAdministrative;
+  node->othersMayWrite = othersMayWrite;
+}
+
+void CMemoryPlatform::AddFileLink(const std::string& path, const std::string& target) {
+  std::string drive;
+  std::vector<std::string> parts;
+  if (!State::SplitFilePath(state_->WithoutAlias(path), &drive, &parts) || parts.empty())
+    throw std::invalid_argument("CMemoryPlatform: not a link path: " + path);
+  const std::string leaf = parts.back();
+  parts.pop_back();
+  std::shared_ptr<State::Node> folder = state_->FixtureFolder(parts, drive);
+  if (State::Child(folder.get(), leaf))
+    throw std::invalid_argument("CMemoryPlatform: the link's path is taken: " + path);
+  std::shared_ptr<State::Node> link = state_->AddChild(folder.get(), leaf, false);
+  link->isLink = true;
+  link->linkTarget = target;
+}
+
+bool CMemoryPlatform::HasOwnDescriptor(const std::string& path) const {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  return node && node->ownDescriptor;
+}
+
+bool CMemoryPlatform::OwnDescriptorIsAdministrative(const std::string& path) const {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  return node && node->ownDescriptor && node->ownerIsAdministrative;
+}
+
+bool CMemoryPlatform::IsElevated() {
+  state_->Enter("IsElevated", std::string());
+  return state_->elevated;
+}
+
+int CMemoryPlatform::MakeOwnFolder(const std::string& path) {
+  if (long fault = state_->Enter("MakeOwnFolder", path)) return static_cast<int>(fault);
+  if (state_->Lookup(path, false)) return kEexist;
+  std::string leaf;
+  std::shared_ptr<State::Node> folder = state_->LookupParent(path, &leaf);
+  if (!folder) return kEnoent;
+  std::shared_ptr<State::Node> made = state_->AddChild(folder.get(), leaf, true);
+  made->ownDescriptor = true;
+  made->ownerIsAdministrative = state_->elevated;
+  made->othersMayWrite = false;
+  return 0;
+}
+
+int CMemoryPlatform::ReadPathTrust(const std::string& path, PathTrust* trust) {
+  if (long fault = state_->Enter("ReadPathTrust", path)) return static_cast<int>(fault);
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) return kEnoent;
+  if (trust != nullptr) {
+    trust->isReparsePoint = node->isLink;
+    trust->ownerIsAdministrative = node->ownerIsAdministrative;
+    trust->othersMayWrite = node->othersMayWrite;
+  }
+  return 0;
+}
+
+
+int CMemoryPlatform::OpenFileForWriting(const std::string& folder, const std::string& name,
+                                        WriteOpening how, FileStream* stream) {
+  const std::string path = folder + "\\" + name;
+  if (long fault = state_->Enter("OpenFileForWriting", path, {folder}))
+    return static_cast<int>(fault);
+  int error = 0;
+  std::shared_ptr<State::Node> parent = state_->CheckedFolder(folder, &error);
+  if (!parent) return error;
+  std::shared_ptr<State::Node> node = State::Child(parent.get(), name);
+  if (node && how == WriteOpening::kCreateNew) return kEexist;
+  if (node && (node->isLink || node->isFolder || node->readOnly || node->inUse)) return kEacces;
+  if (!node) node = state_->AddChild(parent.get(), name, false);
+  State::Stream s;
+  s.path = path;
+  s.canWrite = true;
+  s.append = how == WriteOpening::kAppend;
+  s.text = how == WriteOpening::kAppend;
+  s.file = node;
+  ++node->openStreams;
+  const FileStream id = state_->nextStream++;
+  state_->streams[id] = std::move(s);
+  if (stream) *stream = id;
+  return 0;
+}
+
+int CMemoryPlatform::ReplaceFileInFolder(const std::string& folder, const std::string& from,
+                                         const std::string& to) {
+  const std::string path = folder + "\\" + from;
+  if (long fault = state_->Enter("ReplaceFileInFolder", path)) return static_cast<int>(fault);
+  int error = 0;
+  std::shared_ptr<State::Node> parent = state_->CheckedFolder(folder, &error);
+  if (!parent) return error;
+  std::shared_ptr<State::Node> node = State::Child(parent.get(), from);
+  if (!node) return kEnoent;
+  if (node->isLink || node->isFolder || State::InUse(*node)) return kEacces;
+  std::shared_ptr<State::Node> existing = State::Child(parent.get(), to);
+  if (existing == node) return 0;
+  if (existing) {
+    // A link at the name is replaced itself; what it points to stays as it is.
+    if (existing->isFolder || existing->readOnly || State::InUse(*existing)) return kEacces;
+    State::RemoveChild(parent.get(), existing.get());
+  }
+  State::RemoveChild(parent.get(), node.get());
+  node->name = to;
+  node->upper = UpperAnsi(to);
+  InsertByName(parent->children, node);
+  return 0;
+}
+
+std::string CMemoryPlatform::UnguessableName() {
+  state_->Enter("UnguessableName", std::string());
+  // Distinct on every call, which is all the in-memory tests need of it.
+  std::uint64_t value = (++state_->nameCounter) * 0x9E3779B97F4A7C15ull;
+  static const char kDigits[] = "0123456789abcdef";
+  std::string name;
+  for (int i = 0; i < 16; ++i) {
+    name += kDigits[value & 0xF];
+    value >>= 4;
+  }
+  return name;
 }

@@ -10,13 +10,15 @@
 // Fault injection: InjectFault(call, path, code) makes the named call fail with code whenever it
 // acts on path (compared without regard to letter case). Registry paths are written as a root
 // name and the key path, "HKEY_LOCAL_MACHINE\Software\Example"; for calls on a value or a subkey
-// name, the path is the key's path, a backslash and the name. Call names are the IPlatform method
+// name, the path is the key's path, a backslash and the name. A path ending in "*" names every
+// path that begins with the rest ("C:\Logs\run.json.*" for a temporary file of a random name). Call names are the IPlatform method
 // names ("RegOpenKeyExA", "RegDeleteKeyA", "CrtRemove", ...). A key under HKEY_CLASSES_ROOT may
 // be named either way ("HKEY_CLASSES_ROOT\.x" or "HKEY_LOCAL_MACHINE\Software\Classes\.x").
 // RegEnumKeyExA and RegEnumValueA fail on the key's path for every index, or on the key's path
 // and one name for that name's index only. CrtFindFirst and FindFirstFileA fail on the searchPath
 // or
 // on its folder. Calls on a stream or search handle are named by the path it was opened on.
+// OpenFileForWriting fails on folder\name or on the folder; ReplaceFileInFolder on folder\from.
 //
 // A handle to a key deleted since it was opened answers 1018 (ERROR_KEY_DELETED), as on Windows.
 // RegOpenKeyExA and RegCreateKeyExA refuse a subkey path of more than 260 characters with 234, as
@@ -88,6 +90,23 @@ class CMemoryPlatform : public IPlatform {
   // room for every byte. Off by default (one byte, one character, as on Windows-1252).
   void SetDoubleByteNames(bool on);
 
+  // ---- Owners, links at any step, and elevation (the tool's own folders and files) ----
+  // Whether the process stands for one that runs elevated or as the local system account (off by
+  // default: a plain user's run).
+  void SetElevated(bool elevated);
+  // Who may change path: whether its owner is SYSTEM, Administrators or TrustedInstaller, and
+  // whether another account may write to it. Fixture files and folders are owned by
+  // Administrators and writable by no one else until this is called.
+  void SetPathTrust(const std::string& path, bool ownerIsAdministrative, bool othersMayWrite);
+  // Makes path a file that is a reparse point (a symbolic link) to the file target: opens, reads
+  // and writes by path reach target, unless the caller refuses a link at the last name.
+  void AddFileLink(const std::string& path, const std::string& target);
+  // Whether the folder at path was made by MakeOwnFolder with the protected descriptor, and
+  // whether that descriptor named Administrators as the owner (an elevated process) rather than
+  // the user.
+  bool HasOwnDescriptor(const std::string& path) const;
+  bool OwnDescriptorIsAdministrative(const std::string& path) const;
+
   // ---- Faults and bookkeeping ----
   void InjectFault(const std::string& call, const std::string& path, long code);
   void ClearFaults();
@@ -146,6 +165,14 @@ class CMemoryPlatform : public IPlatform {
                    std::uint32_t flags) override;
   long CopyFileA(const std::string& existing, const std::string& newName,
                  bool failIfExists) override;
+  bool IsElevated() override;
+  int MakeOwnFolder(const std::string& path) override;
+  int ReadPathTrust(const std::string& path, PathTrust* trust) override;
+  int OpenFileForWriting(const std::string& folder, const std::string& name, WriteOpening how,
+                         FileStream* stream) override;
+  int ReplaceFileInFolder(const std::string& folder, const std::string& from,
+                          const std::string& to) override;
+  std::string UnguessableName() override;
 
  private:
   int WriteStream(const char* call, const std::string& text, FileStream stream);

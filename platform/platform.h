@@ -96,6 +96,27 @@ struct FileIdentity {
   std::string finalPath;  // "C:\Users\x" or "\\server\share\x", without the "\\?\" prefix
 };
 
+// What decides whether the tool may write into an existing folder, or trust a file it reads back
+// (ReadPathTrust): read from the path's own entry, a link at its last name not followed.
+struct PathTrust {
+  bool isReparsePoint = false;  // a link, junction or mount point at the last name
+  // The owner is SYSTEM, Administrators or TrustedInstaller.
+  bool ownerIsAdministrative = false;
+  // An account other than SYSTEM, Administrators and TrustedInstaller may write to it, add to it,
+  // delete in it or change its permissions or owner (a missing DACL counts as everyone).
+  bool othersMayWrite = false;
+  // False where the file system keeps no owners of its own: under Wine every file reads back as
+  // owned by the user who runs it, with a DACL made from the host's permission bits, whatever
+  // descriptor it was made with. Then only isReparsePoint says anything.
+  bool ownersKept = true;
+};
+
+// How OpenFileForWriting opens a file.
+enum class WriteOpening {
+  kCreateNew,  // only a new file: an existing name (a file or a link) fails with EEXIST
+  kAppend,     // a new file, or the existing one to append to (text mode)
+};
+
 // What _stat reports that the tool reads.
 struct StatInfo {
   bool isFolder = false;
@@ -202,6 +223,34 @@ class IPlatform {
   // failIfExists copy onto an existing name fails with 80). 0, or the Win32 error code.
   virtual long CopyFileA(const std::string& existing, const std::string& newName,
                          bool failIfExists) = 0;
+
+  // ---- The tool's own folders and files: written so that no link redirects them ----
+  // True when the process runs elevated or as the local system account: then folders that other
+  // accounts can change are not trusted.
+  virtual bool IsElevated() = 0;
+  // Makes one folder (its parent must exist) with a protected security descriptor of its own, so
+  // that nothing is inherited from the folder above: owner Administrators with full control for
+  // SYSTEM and Administrators, or, when the process is not elevated, owner the user who runs it
+  // with full control for that user, SYSTEM and Administrators. 0, EEXIST when anything has the
+  // name (a link included), ENOENT when the parent is missing, or another errno.
+  virtual int MakeOwnFolder(const std::string& path) = 0;
+  // Reads path's trust (see PathTrust). 0, or ENOENT when it does not exist, or another errno when
+  // it cannot be read (which the caller treats as untrusted).
+  virtual int ReadPathTrust(const std::string& path, PathTrust* trust) = 0;
+  // Opens folder\name for writing as a stream that the C runtime calls above take: a link at the
+  // last name is refused (EACCES) without being followed, and the opened file's final path must be
+  // the folder's own final path and name (else EACCES: a link on the way led elsewhere), checked
+  // before anything is written. kCreateNew opens binary, kAppend text; see WriteOpening.
+  virtual int OpenFileForWriting(const std::string& folder, const std::string& name,
+                                 WriteOpening how, FileStream* stream) = 0;
+  // Replaces folder\to by folder\from in one system call on from's checked handle (from is not
+  // a link and resolves inside folder, as for OpenFileForWriting; a link at to is replaced, never
+  // followed): there is no moment when to is missing. 0, ENOENT when from is missing, or errno.
+  virtual int ReplaceFileInFolder(const std::string& folder, const std::string& from,
+                                  const std::string& to) = 0;
+  // A file name part that no one can guess beforehand (hexadecimal digits from the system's
+  // random source).
+  virtual std::string UnguessableName() = 0;
 };
 
 // The process-wide platform. app/ installs the real one at start-up; tests install their own.

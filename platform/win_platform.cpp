@@ -1,6 +1,11 @@
 // CWin32Platform: each IPlatform call passed to the Win32 ANSI function or the C runtime.
 #include <windows.h>
 
+#include <aclapi.h>
+#include <bcrypt.h>
+#include <fcntl.h>
+#include <sddl.h>
+
 #include <direct.h>
 #include <errno.h>
 #include <io.h>
@@ -372,4 +377,312 @@ bool CWin32Platform::GetFileAttributesA(const std::string& path, std::uint32_t* 
   if (found == INVALID_FILE_ATTRIBUTES) return false;
   if (attributes != nullptr) *attributes = found;
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tool's own folders and files
+
+namespace {
+
+// Closes a Win32 handle when it goes out of scope.
+class CHandleCloser {
+ public:
+  explicit CHandleCloser(HANDLE handle) : handle_(handle) {}
+  ~CHandleCloser() {
+    if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) ::CloseHandle(handle_);
+  }
+  CHandleCloser(const CHandleCloser&) = delete;
+  CHandleCloser& operator=(const CHandleCloser&) = delete;
+  HANDLE Get() const { return handle_; }
+  HANDLE Release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The errno that a Win32 error of a file call stands for.
+int ErrnoOfWin32(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME: return EINVAL;
+    default: return EACCES;
+  }
+}
+
+std::string FolderAndName(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
+}
+
+// The path as the file system spells it: full, long names, with no trailing separator (but a
+// drive root's). Names the file system does not know yet keep their spelling.
+std::string PlainFullPath(const std::string& path) {
+  std::string full(MAX_PATH * 4, '\0');
+  DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), &full[0],
+                                    nullptr);
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  std::string longer(MAX_PATH * 4, '\0');
+  length = ::GetLongPathNameA(full.c_str(), &longer[0], static_cast<DWORD>(longer.size()));
+  if (length != 0 && length < longer.size()) {
+    longer.resize(length);
+    full = longer;
+  }
+  while (full.size() > 3 && full.back() == '\\') full.pop_back();
+  return full;
+}
+
+// The opened handle's final path without its "\\?\" prefix; empty when it cannot be read.
+std::string FinalPathOf(HANDLE handle) {
+  std::string finalPath(32768, '\0');
+  const DWORD length =
+      ::GetFinalPathNameByHandleA(handle, &finalPath[0], static_cast<DWORD>(finalPath.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= finalPath.size()) return std::string();
+  finalPath.resize(length);
+  if (finalPath.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + finalPath.substr(8);
+  if (finalPath.compare(0, 4, "\\\\?\\") == 0) return finalPath.substr(4);
+  return finalPath;
+}
+
+bool SamePathText(const std::string& a, const std::string& b) {
+  return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()),
+                          b.c_str(), static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+// 0 when the opened handle is no reparse point and its final path is folder\name as the file
+// system spells the folder (so no link at any step led elsewhere); else EACCES.
+int CheckOpenedFile(HANDLE handle, const std::string& folder, const std::string& name) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle, &information)) return EACCES;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EACCES;
+  const std::string finalPath = FinalPathOf(handle);
+  const std::string wanted = FolderAndName(PlainFullPath(folder), name);
+  return !finalPath.empty() && SamePathText(finalPath, wanted) ? 0 : EACCES;
+}
+
+// Marks a file this process has just made for removal when its handle closes.
+void DiscardNewFile(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// The SID text of the user the process runs as; empty when it cannot be read.
+std::string ProcessUserSid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return std::string();
+  CHandleCloser closer(token);
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  if (size == 0) return std::string();
+  std::string buffer(size, '\0');
+  if (!::GetTokenInformation(token, TokenUser, &buffer[0], size, &size)) return std::string();
+  const TOKEN_USER* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+  char* text = nullptr;
+  if (!::ConvertSidToStringSidA(user->User.Sid, &text)) return std::string();
+  std::string sid(text);
+  ::LocalFree(text);
+  return sid;
+}
+
+// The service SID of the TrustedInstaller service, which owns the system's own files.
+const char kTrustedInstallerSid[] =
+    "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+bool IsAdministrativeSid(PSID sid) {
+  if (sid == nullptr || !::IsValidSid(sid)) return false;
+  if (::IsWellKnownSid(sid, WinLocalSystemSid) ||
+      ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) {
+    return true;
+  }
+  PSID trustedInstaller = nullptr;
+  if (!::ConvertStringSidToSidA(kTrustedInstallerSid, &trustedInstaller)) return false;
+  const bool same = ::EqualSid(sid, trustedInstaller) != FALSE;
+  ::LocalFree(trustedInstaller);
+  return same;
+}
+
+// Wine keeps no owners or descriptors of its own for files (measured with Wine 8: every file
+// reads back owned by the user who runs the program, with a DACL made from the host's permission
+// bits, whatever descriptor it was made with).
+bool RunningUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Rights that let their holder change what the tool writes into a folder or reads from a file.
+constexpr DWORD kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD |
+                                  DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+// Whether an allow entry of dacl gives a changing right to an account other than SYSTEM,
+// Administrators and TrustedInstaller. A missing DACL lets everyone do everything.
+bool OthersMayWrite(PACL dacl) {
+  if (dacl == nullptr) return true;
+  for (DWORD index = 0; index < dacl->AceCount; ++index) {
+    void* entry = nullptr;
+    if (!::GetAce(dacl, index, &entry)) return true;
+    const ACE_HEADER* header = static_cast<const ACE_HEADER*>(entry);
+    if ((header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;  // applies to children only
+    if (header->AceType == ACCESS_DENIED_ACE_TYPE || header->AceType == SYSTEM_AUDIT_ACE_TYPE)
+      continue;
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return true;  // not read: not trusted
+    const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    if ((allowed->Mask & kChangingRights) == 0) continue;
+    if (!IsAdministrativeSid(const_cast<DWORD*>(&allowed->SidStart))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CWin32Platform::IsElevated() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  CHandleCloser closer(token);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  if (::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+      elevation.TokenIsElevated != 0) {
+    return true;
+  }
+  return ProcessUserSid() == "S-1-5-18";  // the local system account
+}
+
+int CWin32Platform::MakeOwnFolder(const std::string& path) {
+  std::string sddl;
+  if (IsElevated()) {
+    sddl = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+  } else {
+    const std::string user = ProcessUserSid();
+    if (user.empty()) return EACCES;
+    sddl = "O:" + user + "D:P(A;OICI;FA;;;" + user + ")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+  }
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                             &descriptor, nullptr)) {
+    return EACCES;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  const BOOL made = ::CreateDirectoryA(path.c_str(), &attributes);
+  const DWORD error = ::GetLastError();
+  ::LocalFree(descriptor);
+  return made ? 0 : ErrnoOfWin32(error);
+}
+
+int CWin32Platform::ReadPathTrust(const std::string& path, PathTrust* trust) {
+  // The entry itself: a link at the last name is opened, not followed.
+  CHandleCloser handle(::CreateFileA(
+      path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (handle.Get() == INVALID_HANDLE_VALUE) return ErrnoOfWin32(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle.Get(), &information)) return EACCES;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD status = ::GetSecurityInfo(handle.Get(), SE_FILE_OBJECT,
+                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                         &owner, nullptr, &dacl, nullptr, &descriptor);
+  if (status != ERROR_SUCCESS) return EACCES;
+  // Wine shows a host's folder link as a reparse point through the path's attributes only.
+  const DWORD pathAttributes = ::GetFileAttributesA(path.c_str());
+  const bool byPath = pathAttributes != INVALID_FILE_ATTRIBUTES &&
+                      (pathAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (trust != nullptr) {
+    trust->isReparsePoint =
+        byPath || (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    trust->ownersKept = !RunningUnderWine();
+    trust->ownerIsAdministrative = IsAdministrativeSid(owner);
+    trust->othersMayWrite = OthersMayWrite(dacl);
+  }
+  ::LocalFree(descriptor);
+  return 0;
+}
+
+int CWin32Platform::OpenFileForWriting(const std::string& folder, const std::string& name,
+                                       WriteOpening how, FileStream* stream) {
+  const bool append = how == WriteOpening::kAppend;
+  const std::string path = FolderAndName(folder, name);
+  CHandleCloser handle(::CreateFileA(
+      path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      append ? OPEN_ALWAYS : CREATE_NEW,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (handle.Get() == INVALID_HANDLE_VALUE) return ErrnoOfWin32(::GetLastError());
+  const bool madeNow = !append || ::GetLastError() != ERROR_ALREADY_EXISTS;
+  if (const int error = CheckOpenedFile(handle.Get(), folder, name)) {
+    if (madeNow) DiscardNewFile(handle.Get());
+    return error;
+  }
+  const int descriptor =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()),
+                      _O_WRONLY | (append ? (_O_APPEND | _O_TEXT) : _O_BINARY));
+  if (descriptor == -1) {
+    if (madeNow) DiscardNewFile(handle.Get());
+    return EACCES;
+  }
+  handle.Release();  // the descriptor owns it now
+  FILE* file = _fdopen(descriptor, append ? "at" : "wb");
+  if (file == nullptr) {
+    _close(descriptor);
+    return EACCES;
+  }
+  if (stream != nullptr) {
+    *stream = reinterpret_cast<FileStream>(file);
+  } else {
+    fclose(file);
+  }
+  return 0;
+}
+
+int CWin32Platform::ReplaceFileInFolder(const std::string& folder, const std::string& from,
+                                        const std::string& to) {
+  CHandleCloser handle(::CreateFileA(
+      FolderAndName(folder, from).c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (handle.Get() == INVALID_HANDLE_VALUE) return ErrnoOfWin32(::GetLastError());
+  if (const int error = CheckOpenedFile(handle.Get(), folder, from)) return error;
+  const std::string target = FolderAndName(PlainFullPath(folder), to);
+  const int characters = ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
+  if (characters <= 0) return EINVAL;
+  const std::size_t nameBytes = static_cast<std::size_t>(characters) * sizeof(WCHAR);
+  std::string buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
+  FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(&buffer[0]);
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, rename->FileName, characters);
+  rename->FileNameLength = static_cast<DWORD>(nameBytes - sizeof(WCHAR));  // no terminator
+  if (!::SetFileInformationByHandle(handle.Get(), FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size()))) {
+    return ErrnoOfWin32(::GetLastError());
+  }
+  return 0;
+}
+
+std::string CWin32Platform::UnguessableName() {
+  unsigned char bytes[16] = {};
+  if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, sizeof bytes,
+                                        BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+    return std::string();
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string name;
+  for (unsigned char byte : bytes) {
+    name += kDigits[byte >> 4];
+    name += kDigits[byte & 0xF];
+  }
+  return name;
 }

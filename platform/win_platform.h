@@ -67,4 +67,14 @@ class CWin32Platform : public IPlatform {
                    std::uint32_t flags) override;
   long CopyFileA(const std::string& existing, const std::string& newName,
                  bool failIfExists) override;
+
+  // ---- The tool's own folders and files ----
+  bool IsElevated() override;
+  int MakeOwnFolder(const std::string& path) override;
+  int ReadPathTrust(const std::string& path, PathTrust* trust) override;
+  int OpenFileForWriting(const std::string& folder, const std::string& name, WriteOpening how,
+                         FileStream* stream) override;
+  int ReplaceFileInFolder(const std::string& folder, const std::string& from,
+                          const std::string& to) override;
+  std::string UnguessableName() override;
 };

@@ -30,6 +30,9 @@ class CContractWorld {
   virtual void HoldOpen(const std::string& path) = 0;
   // Sets a variable of the environment that ExpandEnvironmentStringsA reads.
   virtual void SetEnvironment(const std::string& name, const std::string& value) = 0;
+  // Makes link a link to the existing target (a folder link when target is a folder, else a file
+  // link), as another account could plant one; false when this world cannot make it.
+  virtual bool MakeLink(const std::string& link, const std::string& target) = 0;
 };
 
 std::unique_ptr<CContractWorld> MakeContractWorld();

@@ -673,6 +673,67 @@ TEST_F(PlatformContract, RenameTheLogToItsBackup) {
   EXPECT_EQ(p->CrtFopen(Folder("Outer"), "rb", &folderStream), kEacces);
 }
 
+// The tool's own files: written only where no link leads, whether the link is at the file's name
+// or at a folder on the way, and replaced in one call that replaces a link instead of following
+// it. Every linked-to file stays exactly as it was.
+TEST_F(PlatformContract, OwnFilesAreNeverWrittenThroughALink) {
+  world_->MakeFile(Folder("Elsewhere\\precious.txt"), "precious");
+  world_->MakeFile(Folder("Elsewhere\\QZRemove.txt"), "other log");
+  const std::string own = Folder("Own");
+  ASSERT_EQ(p->MakeOwnFolder(own), 0);
+  EXPECT_EQ(p->MakeOwnFolder(own), kEexist);
+  EXPECT_EQ(p->MakeOwnFolder(Folder("Missing\\Own")), kEnoent);
+  ASSERT_TRUE(world_->MakeLink(own + "\\QZRemove.txt", Folder("Elsewhere\\precious.txt")));
+  ASSERT_TRUE(world_->MakeLink(own + "\\QZRemove.bak", Folder("Elsewhere\\precious.txt")));
+  ASSERT_TRUE(world_->MakeLink(Folder("Linked"), Folder("Elsewhere")));
+
+  // A link at the last name: neither appended to nor created over.
+  FileStream stream = 0;
+  EXPECT_NE(p->OpenFileForWriting(own, "QZRemove.txt", WriteOpening::kAppend, &stream), 0);
+  EXPECT_NE(p->OpenFileForWriting(own, "QZRemove.txt", WriteOpening::kCreateNew, &stream), 0);
+  // A folder link on the way: the file would land elsewhere, so nothing is written there.
+  EXPECT_EQ(p->OpenFileForWriting(Folder("Linked"), "QZRemove.txt", WriteOpening::kAppend,
+                                  &stream),
+            kEacces);
+  EXPECT_EQ(p->OpenFileForWriting(Folder("Linked"), "new.txt", WriteOpening::kCreateNew, &stream),
+            kEacces);
+  EXPECT_EQ(p->CrtAccess(Folder("Elsewhere\\new.txt"), 0), kEnoent);
+  // A replacement whose source is a link, or reached through one, is refused.
+  EXPECT_EQ(p->ReplaceFileInFolder(own, "QZRemove.txt", "moved.txt"), kEacces);
+  EXPECT_EQ(p->ReplaceFileInFolder(Folder("Linked"), "QZRemove.txt", "moved.txt"), kEacces);
+  EXPECT_EQ(p->ReplaceFileInFolder(own, "missing.txt", "moved.txt"), kEnoent);
+
+  // A file of its own: created only if new, binary; appended to in text mode.
+  CFileStream made;
+  ASSERT_EQ(p->OpenFileForWriting(own, "report.tmp", WriteOpening::kCreateNew, made.Put()), 0);
+  ASSERT_EQ(p->CrtFputs("{}\n", made.Get()), 0);
+  ASSERT_EQ(p->CrtFclose(made.Release()), 0);
+  EXPECT_EQ(p->OpenFileForWriting(own, "report.tmp", WriteOpening::kCreateNew, &stream), kEexist);
+  CFileStream appended;
+  ASSERT_EQ(p->OpenFileForWriting(own, "report.tmp", WriteOpening::kAppend, appended.Put()), 0);
+  ASSERT_EQ(p->CrtFputs("more\n", appended.Get()), 0);
+  ASSERT_EQ(p->CrtFclose(appended.Release()), 0);
+  EXPECT_EQ(ReadAll(own + "\\report.tmp"), "{}\nmore\r\n");
+
+  // Replacing the link at QZRemove.bak replaces the link itself.
+  ASSERT_EQ(p->ReplaceFileInFolder(own, "report.tmp", "QZRemove.bak"), 0);
+  EXPECT_EQ(ReadAll(own + "\\QZRemove.bak"), "{}\nmore\r\n");
+  EXPECT_EQ(p->CrtAccess(own + "\\report.tmp", 0), kEnoent);
+
+  EXPECT_EQ(ReadAll(Folder("Elsewhere\\precious.txt")), "precious");
+  EXPECT_EQ(ReadAll(Folder("Elsewhere\\QZRemove.txt")), "other log");
+
+  // A folder link is seen as one; a folder of the tool's own is not.
+  PathTrust trust;
+  ASSERT_EQ(p->ReadPathTrust(Folder("Linked"), &trust), 0);
+  EXPECT_TRUE(trust.isReparsePoint);
+  ASSERT_EQ(p->ReadPathTrust(own, &trust), 0);
+  EXPECT_FALSE(trust.isReparsePoint);
+  EXPECT_EQ(p->ReadPathTrust(Folder("Missing"), &trust), kEnoent);
+  EXPECT_GE(p->UnguessableName().size(), 16u);
+  EXPECT_NE(p->UnguessableName(), p->UnguessableName());
+}
+
 }  // namespace
 
 namespace {

@@ -662,7 +662,7 @@ TEST_F(CommandLineRunTest, ClosingTheWindowDuringTheRestoreCancelsIt) {
 
 // Where the log goes: /log's folder, made with its parents; by default the documents folder, and
 // for the local system account %ProgramData%\QZRemove. A folder that cannot be made is told and
-// the run goes on without a log.
+// the run ends with 1622 before it searches anything.
 TEST_F(CommandLineRunTest, TheLogFolder) {
   struct Case {
     const char* name;
@@ -686,6 +686,7 @@ TEST_F(CommandLineRunTest, TheLogFolder) {
       {"a file stands where the folder should be", {"/log", "C:\\Docs\\notes.txt\\"}, false, true,
        nullptr, "Unable to create the log folder C:\\Docs\\notes.txt (errno 17)\n"},
   };
+  const auto refused = [](const Case& c) { return c.log == nullptr; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CMemoryPlatform fresh;
@@ -700,14 +701,16 @@ TEST_F(CommandLineRunTest, TheLogFolder) {
     Args arguments = {"/search", "/quiet"};
     arguments.insert(arguments.end(), c.logSwitch.begin(), c.logSwitch.end());
 
-    EXPECT_EQ(RunTool(arguments, runSystem, kVersion, kStages), kExitSuccess);
+    EXPECT_EQ(RunTool(arguments, runSystem, kVersion, kStages),
+              refused(c) ? kExitLogFolder : kExitSuccess);
 
     std::vector<std::string> logs;
     for (const std::string& path : fresh.ListTree("C:\\")) {
       if (EndsWith(path, "\\QZRemove.txt")) logs.push_back(path);
     }
     EXPECT_EQ(logs, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{});
-    EXPECT_EQ(runSystem.console.text, std::string(c.console) + "Search complete\n");
+    EXPECT_EQ(runSystem.console.text,
+              std::string(c.console) + (refused(c) ? "" : "Search complete\n"));
     g_platform = &platform;
   }
 }
@@ -733,7 +736,7 @@ TEST_F(CommandLineRunTest, RelativePathsAreFullPathsFromTheStart) {
 // pass's.
 TEST_F(CommandLineRunTest, AFailedReportWriteIsToldAndKeepsTheExitCode) {
   platform.AddFolder("C:\\Reports\\Run 1");
-  platform.InjectFault("CrtFopen", "C:\\Reports\\Run 1\\run.json.tmp", kEacces);
+  platform.InjectFault("OpenFileForWriting", "C:\\Reports\\Run 1", kEacces);
   g_script.items = {{1, kKey, ""}};
 
   EXPECT_EQ(Run({"/search", "/quiet", "/report", kReport}), kExitTracesFound);
@@ -783,6 +786,210 @@ TEST(QuietPassWindow, AnswersYesWritesTheConsoleAndNeverWaits) {
 
   CQuietPassWindow nowhere(nullptr, [] { return PumpTime{}; });
   EXPECT_EQ(nowhere.ShowMessage("dropped", false), kIdOk);  // no console: nothing to write to
+}
+
+// A log folder the run would write into but that another account could redirect or change ends
+// the run with 1622 before anything is searched, and nothing is written there or where a link
+// leads. Owners matter only to a run with more rights than the accounts around it.
+TEST_F(CommandLineRunTest, ALogFolderThatCannotBeTrustedEndsTheRunFirst) {
+  const std::string owner = "its owner is not SYSTEM, Administrators or TrustedInstaller";
+  struct Case {
+    const char* name;
+    bool elevated;
+    bool localSystem;
+    std::function<void(CMemoryPlatform&)> arrange;
+    Args logSwitch;
+    const char* refusal;  // null: the run goes on and logs in logFile
+    const char* logFile;
+  } cases[] = {
+      {"elevated: a /log folder a user owns", true, false,
+       [](CMemoryPlatform& p) {
+         p.AddFolder("C:\\Logs");
+         p.SetPathTrust("C:\\Logs", false, false);
+       },
+       {"/log", "C:\\Logs"}, "C:\\Logs", nullptr},
+      {"elevated: a /log folder others may write to", true, false,
+       [](CMemoryPlatform& p) {
+         p.AddFolder("C:\\Logs");
+         p.SetPathTrust("C:\\Logs", true, true);
+       },
+       {"/log", "C:\\Logs"}, "C:\\Logs", nullptr},
+      {"the local system account: %ProgramData%\\QZRemove planted as a link", true, true,
+       [](CMemoryPlatform& p) {
+         p.AddFolder("C:\\Users\\Evil\\Target");
+         p.AddFolderLink("C:\\ProgramData\\QZRemove", "C:\\Users\\Evil\\Target");
+       },
+       {}, "C:\\ProgramData\\QZRemove", nullptr},
+      {"a plain user's run: a /log folder the user owns is the user's own", false, false,
+       [](CMemoryPlatform& p) {
+         p.AddFolder("C:\\Logs");
+         p.SetPathTrust("C:\\Logs", false, false);
+       },
+       {"/log", "C:\\Logs"}, nullptr, "C:\\Logs\\QZRemove.txt"},
+      {"elevated: a /log folder an administrator owns", true, false,
+       [](CMemoryPlatform& p) { p.AddFolder("C:\\Logs"); }, {"/log", "C:\\Logs"}, nullptr,
+       "C:\\Logs\\QZRemove.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMemoryPlatform fresh;
+    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
+    fresh.AddFolder("C:\\Docs");
+    fresh.AddFolder("C:\\ProgramData");
+    fresh.SetEnvironment("ProgramData", "C:\\ProgramData");
+    fresh.SetElevated(c.elevated);
+    c.arrange(fresh);
+    g_platform = &fresh;
+    g_script = StageScript();
+    CTestRunSystem runSystem;
+    runSystem.localSystem = c.localSystem;
+    Args arguments = {"/search", "/quiet"};
+    arguments.insert(arguments.end(), c.logSwitch.begin(), c.logSwitch.end());
+
+    const int exitCode = RunTool(arguments, runSystem, kVersion, kStages);
+
+    std::vector<std::string> logs;
+    for (const std::string& path : fresh.ListTree("C:\\"))
+      if (EndsWith(path, "\\QZRemove.txt")) logs.push_back(path);
+    if (c.refusal) {
+      const std::string reason = std::string(c.name).find("link") != std::string::npos
+                                     ? "it is a link"
+                                     : std::string(c.name).find("others") != std::string::npos
+                                           ? "another account may write to it"
+                                           : owner;
+      EXPECT_EQ(exitCode, kExitLogFolder);
+      EXPECT_EQ(runSystem.console.text,
+                "The folder " + std::string(c.refusal) + " cannot be trusted (" + reason + ")\n");
+      EXPECT_TRUE(g_script.stagesRun.empty());
+      EXPECT_TRUE(logs.empty());
+    } else {
+      EXPECT_EQ(exitCode, kExitSuccess);
+      EXPECT_EQ(logs, std::vector<std::string>{c.logFile});
+    }
+    g_platform = &platform;
+  }
+}
+
+// The folders a run makes for its log and its report carry the tool's own descriptor: owner
+// Administrators when it runs elevated, else the user who runs it.
+TEST_F(CommandLineRunTest, FoldersTheRunMakesAreItsOwn) {
+  for (const bool elevated : {true, false}) {
+    SCOPED_TRACE(elevated ? "elevated" : "a plain user");
+    CMemoryPlatform fresh;
+    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
+    fresh.AddFolder("C:\\Docs");
+    fresh.SetElevated(elevated);
+    g_platform = &fresh;
+    g_script = StageScript();
+    CTestRunSystem runSystem;
+
+    EXPECT_EQ(RunTool({"/search", "/quiet", "/log", "C:\\New\\Logs", "/report",
+                       "C:\\Out\\Run\\r.json"},
+                      runSystem, kVersion, kStages),
+              kExitSuccess);
+
+    for (const char* folder : {"C:\\New", "C:\\New\\Logs", "C:\\Out", "C:\\Out\\Run"}) {
+      EXPECT_TRUE(fresh.HasOwnDescriptor(folder)) << folder;
+      EXPECT_EQ(fresh.OwnDescriptorIsAdministrative(folder), elevated) << folder;
+    }
+    EXPECT_FALSE(fresh.HasOwnDescriptor("C:\\Docs"));  // there already: not the tool's to make
+    EXPECT_TRUE(fresh.PathExists("C:\\New\\Logs\\QZRemove.txt"));
+    EXPECT_TRUE(fresh.PathExists("C:\\Out\\Run\\r.json"));
+    g_platform = &platform;
+  }
+}
+
+// A link planted at the log's name, at its backup's name, at the report's name or at the name the
+// report's temporary file had before: the run writes its own files, and every linked-to file stays
+// exactly as it was.
+TEST_F(CommandLineRunTest, PlantedLinksLeadNowhere) {
+  platform.AddFile("C:\\Users\\Evil\\a.dll", "system file a");
+  platform.AddFile("C:\\Users\\Evil\\b.dll", "system file b");
+  platform.AddFile("C:\\Users\\Evil\\c.dll", "system file c");
+  platform.AddFile("C:\\Docs\\QZRemove.txt", "previous run\r\n");
+  platform.AddFileLink("C:\\Docs\\QZRemove.bak", "C:\\Users\\Evil\\a.dll");
+  platform.AddFileLink(kReport, "C:\\Users\\Evil\\b.dll");
+  platform.AddFileLink(std::string(kReport) + ".tmp", "C:\\Users\\Evil\\c.dll");
+
+  EXPECT_EQ(Run({"/search", "/quiet", "/report", kReport}), kExitSuccess);
+
+  EXPECT_EQ(platform.FileContents("C:\\Users\\Evil\\a.dll"), "system file a");
+  EXPECT_EQ(platform.FileContents("C:\\Users\\Evil\\b.dll"), "system file b");
+  EXPECT_EQ(platform.FileContents("C:\\Users\\Evil\\c.dll"), "system file c");
+  EXPECT_EQ(Contents("C:\\Docs\\QZRemove.bak"), "previous run\r\n");  // the link was replaced
+  EXPECT_EQ(Report()["exitCode"], kExitSuccess);
+  EXPECT_NE(Contents(kDocumentsLog).find(kStart), std::string::npos);
+
+  // A log that is itself a link is not written: the run goes on without it.
+  platform.AddFile("C:\\Users\\Evil\\d.dll", "system file d");
+  ASSERT_EQ(platform.CrtRemove(kDocumentsLog), 0);
+  platform.AddFileLink(kDocumentsLog, "C:\\Users\\Evil\\d.dll");
+  platform.AddFile("C:\\Docs\\QZRemove.bak", "older");
+  ASSERT_EQ(platform.CrtRemove("C:\\Docs\\QZRemove.bak"), 0);
+  EXPECT_EQ(Run({"/search", "/quiet"}), kExitSuccess);
+  EXPECT_EQ(platform.FileContents("C:\\Users\\Evil\\d.dll"), "system file d");
+}
+
+// Run elevated, /restore takes a backup only when no other account could have written or changed
+// it: the folder, items.txt and registry.reg owned by SYSTEM or Administrators and writable by no
+// one else, none of them a link. Otherwise nothing of it is restored.
+TEST_F(CommandLineRunTest, AnElevatedRestoreTakesOnlyABackupAnAdministratorWrote) {
+  const std::string folder = kBackupFolder;
+  struct Case {
+    const char* name;
+    bool elevated;
+    std::function<void(CMemoryPlatform&)> forge;
+    bool refused;
+  } cases[] = {
+      {"a folder a user owns", true,
+       [&](CMemoryPlatform& p) { p.SetPathTrust(folder, false, false); }, true},
+      {"a folder others may write to", true,
+       [&](CMemoryPlatform& p) { p.SetPathTrust(folder, true, true); }, true},
+      {"items.txt a user owns", true,
+       [&](CMemoryPlatform& p) { p.SetPathTrust(folder + "\\items.txt", false, false); }, true},
+      {"registry.reg others may write to", true,
+       [&](CMemoryPlatform& p) { p.SetPathTrust(folder + "\\registry.reg", true, true); }, true},
+      {"items.txt a link to a user's file", true,
+       [&](CMemoryPlatform& p) {
+         p.AddFile("C:\\Users\\Evil\\items.txt", p.FileContents(folder + "\\items.txt"));
+         ASSERT_EQ(p.CrtRemove(folder + "\\items.txt"), 0);
+         p.AddFileLink(folder + "\\items.txt", "C:\\Users\\Evil\\items.txt");
+       },
+       true},
+      {"elevated, written by an administrator", true, [](CMemoryPlatform&) {}, false},
+      {"a plain user's run restores what the user may write anyway", false,
+       [&](CMemoryPlatform& p) { p.SetPathTrust(folder, false, true); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMemoryPlatform fresh;
+    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
+    fresh.AddFolder("C:\\Docs");
+    AddRestoreBackup(fresh, false);
+    fresh.SetElevated(c.elevated);
+    c.forge(fresh);
+    g_platform = &fresh;
+    CTestRunSystem runSystem;
+
+    const int exitCode = RunTool({"/restore", kBackupFolder, "/quiet"}, runSystem, kVersion,
+                                 kStages);
+
+    if (c.refused) {
+      EXPECT_EQ(exitCode, kExitFailure);
+      EXPECT_EQ(runSystem.console.text.rfind("Unable to restore from " + folder +
+                                                 " (not written by an administrator)\n",
+                                             0),
+                0u)
+          << runSystem.console.text;
+      EXPECT_FALSE(fresh.PathExists("C:\\Q\\a.txt"));
+      EXPECT_FALSE(fresh.KeyExists(kHkeyCurrentUser, "Software\\QZ"));
+    } else {
+      EXPECT_EQ(exitCode, kExitSuccess) << runSystem.console.text;
+      EXPECT_EQ(fresh.FileContents("C:\\Q\\a.txt"), "a");
+      EXPECT_TRUE(fresh.KeyExists(kHkeyCurrentUser, "Software\\QZ"));
+    }
+    g_platform = &platform;
+  }
 }
 
 }  // namespace

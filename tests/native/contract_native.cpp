@@ -24,6 +24,14 @@ class CMemoryWorld : public CContractWorld {
   void SetEnvironment(const std::string& name, const std::string& value) override {
     memory_.SetEnvironment(name, value);
   }
+  bool MakeLink(const std::string& link, const std::string& target) override {
+    if (memory_.IsFolder(target)) {
+      memory_.AddFolderLink(link, target);
+    } else {
+      memory_.AddFileLink(link, target);
+    }
+    return true;
+  }
 
  private:
   CMemoryPlatform memory_;

@@ -191,6 +191,22 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
   }
 }
 
+// The backup's folders are the tool's own, made with its protected descriptor down to the folders
+// below files\, and its files are new files in them.
+TEST(EngineBackup, TheBackupsFoldersAreItsOwn) {
+  BackupFixture fixture;
+  fixture.platform.SetElevated(true);
+  fixture.platform.AddFile("C:\\Q\\Sub\\a.txt", "mine");
+  RemoveFolderTree("C:\\Q", false);
+  const std::string folder = FinishPassBackup();
+  ASSERT_EQ(folder, fixture.Folder());
+  for (const std::string& made :
+       {std::string("C:\\Docs\\QZRemove Backup"), folder, folder + "\\files\\C\\Q\\Sub"}) {
+    EXPECT_TRUE(fixture.platform.OwnDescriptorIsAdministrative(made)) << made;
+  }
+  EXPECT_EQ(fixture.platform.FileContents(folder + "\\files\\C\\Q\\Sub\\a.txt"), "mine");
+}
+
 // Nothing goes whose backup failed: the folder cannot be made, a write fails halfway through the
 // pass, a value cannot be read. Each such item says "backup failed" and is counted.
 TEST(EngineBackup, NothingGoesWithoutItsBackup) {
@@ -204,7 +220,7 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
   const Case cases[] = {
       {"the backup folder cannot be made",
        [](CMemoryPlatform& p, const std::string&) {
-         p.InjectFault("CrtMkdir", "C:\\Docs\\QZRemove Backup", 28);
+         p.InjectFault("MakeOwnFolder", "C:\\Docs\\QZRemove Backup", 28);
        },
        {"Unable to remove registry key " + text + " (backup failed)",
         "Unable to remove file C:\\Q\\a.txt (backup failed)",
@@ -214,6 +230,26 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
          p.InjectFault("CrtFwrite", folder + "\\registry.reg", 28);
        },
        {"Unable to remove registry key " + text + " (backup failed)",
+        "Unable to remove file C:\\Q\\a.txt (backup failed)",
+        "Unable to remove folder C:\\Q (backup failed)"}},
+      {"QZRemove Backup is a link another account planted",
+       [](CMemoryPlatform& p, const std::string&) {
+         p.AddFolder("C:\\Users\\Evil");
+         p.AddFolderLink("C:\\Docs\\QZRemove Backup", "C:\\Users\\Evil");
+       },
+       {"The folder C:\\Docs\\QZRemove Backup cannot be trusted (it is a link)",
+        "Unable to remove registry key " + text + " (backup failed)",
+        "Unable to remove file C:\\Q\\a.txt (backup failed)",
+        "Unable to remove folder C:\\Q (backup failed)"}},
+      {"elevated: QZRemove Backup that a user owns",
+       [](CMemoryPlatform& p, const std::string&) {
+         p.SetElevated(true);
+         p.AddFolder("C:\\Docs\\QZRemove Backup");
+         p.SetPathTrust("C:\\Docs\\QZRemove Backup", false, false);
+       },
+       {"The folder C:\\Docs\\QZRemove Backup cannot be trusted (its owner is not SYSTEM, "
+        "Administrators or TrustedInstaller)",
+        "Unable to remove registry key " + text + " (backup failed)",
         "Unable to remove file C:\\Q\\a.txt (backup failed)",
         "Unable to remove folder C:\\Q (backup failed)"}},
       {"a value cannot be read",
@@ -235,6 +271,9 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_TRUE(fixture.platform.ValueExists(kHkeyCurrentUser, product, "Wizard"));
+    // Nothing is written where a link leads.
+    EXPECT_EQ(fixture.platform.ListTree("C:\\Users\\Evil").size(),
+              fixture.platform.PathExists("C:\\Users\\Evil") ? 1u : 0u);
     int failures = 0;
     for (const std::string& line : c.lines) failures += line.rfind("Unable", 0) == 0 ? 1 : 0;
     EXPECT_EQ(g_failedCount, failures);

@@ -496,6 +496,22 @@ TEST(EngineRestore, FoldersAndFiles) {
        [&](const CMemoryPlatform& p, const Lines&) {
          EXPECT_EQ(p.ListTree("C:\\Elsewhere"), Lines{"C:\\Elsewhere\\"});
        }},
+      {"links at a file's place and at a folder on the way: nothing is written through them",
+       [&](CMemoryPlatform& p, CBackupBuilder& b) {
+         p.AddFile("C:\\Elsewhere\\victim.dll", "system file");
+         p.AddFileLink(exe, "C:\\Elsewhere\\victim.dll");
+         p.AddFolderLink("C:\\Users\\u\\AppData", "C:\\Elsewhere");
+         b.File(exe, "program");
+         b.File("C:\\Users\\u\\AppData\\Roaming\\Quazium\\q.ini", "[q]");
+       },
+       {"Unable to restore file " + exe + " (exists)",
+        "Unable to restore file C:\\Users\\u\\AppData\\Roaming\\Quazium\\q.ini (a link "
+        "stands at C:\\Users\\u\\AppData)"},
+       [&](const CMemoryPlatform& p, const Lines&) {
+         EXPECT_EQ(p.ListTree("C:\\Elsewhere"),
+                   (Lines{"C:\\Elsewhere\\", "C:\\Elsewhere\\victim.dll"}));
+         EXPECT_EQ(p.FileContents("C:\\Elsewhere\\victim.dll"), "system file");
+       }},
       {"a link the pass removed, and files whose backups are not there",
        [&](CMemoryPlatform&, CBackupBuilder& b) {
          b.Line("link\tC:\\Users\\u\\Documents\\Quazium Projects\t(recorded only)");

@@ -81,10 +81,11 @@ TEST_F(ResultsLogTest, FirstPassOfARunRotatesTheLog) {
        "older backup"},
       {"no old log, no backup: a fresh log only", std::nullopt, std::nullopt, nullptr,
        OnDisk(kSeparator), std::nullopt},
-      {"failed rename: the old log is appended to", "old log", "older backup", "CrtRename",
-       "old log" + OnDisk(kSeparator), std::nullopt},
-      {"log cannot be opened: no log, rotation done", "old log", std::nullopt, "CrtFopen",
-       std::nullopt, "old log"},
+      // The rotation is one replacement: when it fails, the older backup stays too.
+      {"failed rotation: the old log is appended to", "old log", "older backup",
+       "ReplaceFileInFolder", "old log" + OnDisk(kSeparator), "older backup"},
+      {"log cannot be opened: no log, rotation done", "old log", std::nullopt,
+       "OpenFileForWriting", std::nullopt, "old log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -197,7 +197,6 @@ class RunReportWriteTest : public ::testing::Test {
   }
 
   static constexpr const char* kReport = "C:\\Logs\\run.json";
-  static constexpr const char* kTemporary = "C:\\Logs\\run.json.tmp";
   CSavedGlobals saved_;
   CMemoryPlatform platform;
 };
@@ -219,34 +218,31 @@ TEST_F(RunReportWriteTest, ReplacesTheEarlierReportAndLeavesNoTemporaryFile) {
 
 TEST_F(RunReportWriteTest, AFailedStepIsReportedAndLeavesNoTemporaryFile) {
   struct Case {
-    const char* call;
-    const char* path;
+    const char* name;
+    const char* call;  // fails on the temporary file (a name drawn at random) with code
+    bool reportInUse;  // the earlier report is held by another program
     int code;
-    std::optional<std::string> reportAfter;
   } cases[] = {
-      // Failures while writing leave the earlier report as it was.
-      {"CrtFopen", kTemporary, 13, "previous"},
-      {"CrtFputs", kTemporary, 28, "previous"},   // ENOSPC
-      {"CrtFclose", kTemporary, 28, "previous"},  // the buffered rest did not fit
-      {"CrtRemove", kReport, 13, "previous"},     // the earlier report is in use
-      // The earlier report is already gone when the rename fails (msvcrt's rename does not
-      // replace a file): nothing remains at the report's name.
-      {"CrtRename", kTemporary, 13, std::nullopt},
+      {"the temporary file cannot be made", "OpenFileForWriting", false, 13},
+      {"writing fails", "CrtFputs", false, 28},                // ENOSPC
+      {"closing fails", "CrtFclose", false, 28},               // the buffered rest did not fit
+      {"the replacement fails", "ReplaceFileInFolder", false, 13},
+      {"the earlier report is in use", nullptr, true, 13},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
+    SCOPED_TRACE(c.name);
     CMemoryPlatform fresh;
     g_platform = &fresh;
     fresh.AddFile(kReport, "previous");
-    fresh.InjectFault(c.call, c.path, c.code);
+    if (c.call) fresh.InjectFault(c.call, std::string(kReport) + ".*", c.code);
+    if (c.reportInUse) fresh.SetInUse(kReport, true);
 
     EXPECT_EQ(WriteRunReport(SampleRemoval(), kReport), c.code);
 
-    EXPECT_FALSE(fresh.PathExists(kTemporary));
-    EXPECT_EQ(fresh.PathExists(kReport), c.reportAfter.has_value());
-    if (c.reportAfter) {
-      EXPECT_EQ(fresh.FileContents(kReport), *c.reportAfter);
-    }
+    // The earlier report stays whole whatever step failed: the replacement is one call.
+    EXPECT_EQ(fresh.ListTree("C:\\Logs"),
+              (std::vector<std::string>{"C:\\Logs\\", "C:\\Logs\\run.json"}));
+    EXPECT_EQ(fresh.FileContents(kReport), "previous");
     EXPECT_EQ(fresh.OpenHandleCount(), 0);
     g_platform = &platform;
   }

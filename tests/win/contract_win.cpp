@@ -9,6 +9,7 @@
 #include "platform/win_platform.h"
 #include "tests/contract/contract_world.h"
 #include "tests/win/scratch_files.h"
+#include "tests/win/wine_host.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ class CWin32World : public CContractWorld {
 
   ~CWin32World() override {
     for (HANDLE held : held_) CloseHandle(held);
+    // The links go first, by themselves: their targets are removed with the rest.
+    for (const std::string& link : links_) {
+      if (IsLinkFolder(link)) {
+        RemoveFolderLink(link);
+      } else {
+        RemoveHostFileLink(link);
+      }
+    }
     RegDeleteTreeA(HKEY_CURRENT_USER, scratchKey.c_str());
     RegDeleteKeyA(HKEY_CURRENT_USER, scratchKey.c_str());
     RegDeleteTreeA(HKEY_CLASSES_ROOT, scratchClass.c_str());
@@ -58,8 +67,19 @@ class CWin32World : public CContractWorld {
     SetEnvironmentVariableA(name.c_str(), value.c_str());
   }
 
+  bool MakeLink(const std::string& link, const std::string& target) override {
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    const bool made = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                          ? MakeFolderLink(link, target)
+                          : MakeHostFileLink(link, target);
+    if (made) links_.push_back(link);
+    return made;
+  }
+
  private:
   std::vector<HANDLE> held_;
+  std::vector<std::string> links_;
 };
 
 }  // namespace

@@ -74,3 +74,23 @@ inline void RemoveFolderLink(const std::string& link) {
     RemoveDirectoryA(link.c_str());
   }
 }
+
+// Makes link a symbolic link to the file target with the host's ln (Wine 8 cannot make one
+// itself; it follows such a link when a file is opened, even with FILE_FLAG_OPEN_REPARSE_POINT).
+inline bool MakeHostFileLink(const std::string& link, const std::string& target) {
+  const std::string unixTarget = UnixPath(target);
+  const std::string unixLink = UnixPath(link);
+  if (unixTarget.empty() || unixLink.empty()) return false;
+  return RunHostProgram("Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\"",
+                        [&] { return PathExists(link); });
+}
+
+// Removes a link made by MakeHostFileLink, never its target (Wine's DeleteFileA would reach the
+// target through the link), with the host's rm.
+inline void RemoveHostFileLink(const std::string& link) {
+  const std::string unixLink = UnixPath(link);
+  if (unixLink.empty()) return;
+  RunHostProgram("Z:\\bin\\rm", "rm -f \"" + unixLink + "\"", [&] {
+    return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES;
+  });
+}
