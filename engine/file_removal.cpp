@@ -163,6 +163,12 @@ void RemoveFile(const std::string& path, bool isAppItem) {
   g_handledFiles.Add(path);
 
   const std::string item = "file " + path;
+  // Nothing inside the Windows folder goes, except the installer's cached packages below its
+  // Installer folder: a registration's package path or a shortcut's target could name any file.
+  if (IsInsideWindowsFolder(path)) {
+    ReportItem(item, "protected folder");
+    return;
+  }
   if (!ReallyRemove()) {
     ReportItem(item, "");
     return;
