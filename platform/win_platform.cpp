@@ -373,3 +373,18 @@ bool CWin32Platform::GetFileAttributesA(const std::string& path, std::uint32_t* 
   if (attributes != nullptr) *attributes = found;
   return true;
 }
+
+// ---- Why a file cannot be removed ----
+
+long CWin32Platform::ProbeDeleteAccessA(const std::string& path) {
+  HANDLE handle = ::CreateFileA(path.c_str(), DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return error != ERROR_SUCCESS ? static_cast<long>(error) : ERROR_GEN_FAILURE;
+  }
+  ::CloseHandle(handle);
+  return ERROR_SUCCESS;
+}

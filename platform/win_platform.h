@@ -67,4 +67,7 @@ class CWin32Platform : public IPlatform {
                    std::uint32_t flags) override;
   long CopyFileA(const std::string& existing, const std::string& newName,
                  bool failIfExists) override;
+
+  // ---- Why a file cannot be removed ----
+  long ProbeDeleteAccessA(const std::string& path) override;
 };
