@@ -150,7 +150,8 @@ bool IsInsideWindowsFolder(const std::string& path) {
 
   // By identity: no folder above what the request resolves to is the Windows folder, however the
   // final path spells it (a share of the machine's own drive keeps the share's name), unless the
-  // folder below that one is its Installer folder and the request lies below that.
+  // folder below that one is its Installer folder and the request lies below that. Names below
+  // the part that exists cannot be links, so there the name itself is the answer.
   const auto sameAsAny = [](const FileIdentity& identity, const std::vector<FileIdentity>& list) {
     for (const FileIdentity& other : list)
       if (SameFolder(identity, other)) return true;
@@ -160,10 +161,11 @@ bool IsInsideWindowsFolder(const std::string& path) {
     FileIdentity identity;
     if (!g_platform->GetFileIdentityA(JoinedParts(resolved, count), &identity)) break;
     if (!sameAsAny(identity, windowsIdentities)) continue;
+    if (count + 1 >= resolved.size()) return true;
     FileIdentity below;
-    return !(count + 1 < resolved.size() &&
-             g_platform->GetFileIdentityA(JoinedParts(resolved, count + 1), &below) &&
-             sameAsAny(below, installerIdentities));
+    if (g_platform->GetFileIdentityA(JoinedParts(resolved, count + 1), &below))
+      return !sameAsAny(below, installerIdentities);
+    return !EqualNoCaseAnsi(resolved[count], "Installer");
   }
   return false;
 }
@@ -237,13 +239,11 @@ std::vector<std::string> SystemFolders() {
   return folders;
 }
 
-bool IsProtectedFolder(const std::string& path) {
-  std::vector<std::string> request;
-  if (!FolderParts(path, &request) || request.size() < 2) return true;
-  if (IsInsideWindowsFolder(path)) return true;
-  const std::vector<std::string> systemFolders = SystemFolders();
+namespace {
 
-  // By spelling: the request is, or holds, a system folder as both are written.
+// True when the request (its parts) is, or holds, one of the system folders as both are written.
+bool HoldsASystemFolderAsSpelt(const std::vector<std::string>& request,
+                               const std::vector<std::string>& systemFolders) {
   std::vector<std::string> system;
   for (const std::string& folder : systemFolders) {
     if (!FolderParts(folder, &system) || request.size() > system.size()) continue;
@@ -252,6 +252,29 @@ bool IsProtectedFolder(const std::string& path) {
       contains = EqualNoCaseAnsi(request[i], system[i]);
     if (contains) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+bool IsProtectedPlace(const std::string& path) {
+  std::vector<std::string> request;
+  if (!FolderParts(path, &request) || request.size() < 2) return true;
+  if (IsInsideWindowsFolder(path)) return true;
+  if (HoldsASystemFolderAsSpelt(request, SystemFolders())) return true;
+  // What is there now is judged as a removal would judge it, by its identity too.
+  return g_platform->CrtAccess(path, 0) != kEnoent && IsProtectedFolder(path);
+}
+
+bool IsProtectedFolder(const std::string& path) {
+  std::vector<std::string> request;
+  if (!FolderParts(path, &request) || request.size() < 2) return true;
+  if (IsInsideWindowsFolder(path)) return true;
+  const std::vector<std::string> systemFolders = SystemFolders();
+
+  // By spelling: the request is, or holds, a system folder as both are written.
+  if (HoldsASystemFolderAsSpelt(request, systemFolders)) return true;
+  std::vector<std::string> system;
 
   // By identity: the request is the same folder as a system folder or as one of the folders above
   // it, however either is spelt (a drive letter that stands for a folder, a link above the

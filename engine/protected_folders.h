@@ -30,6 +30,12 @@ bool IsProtectedFolder(const std::string& path);
 // machine's own drive does not get past. Also true for a path that is not absolute.
 bool IsInsideWindowsFolder(const std::string& path);
 
+// True when a restore must not write at path (a file or a folder, there or not): the places a
+// removal could not have taken it from. The path is not absolute or is a drive's root, lies
+// inside the Windows folder (IsInsideWindowsFolder), or is, or holds, a system folder as spelt;
+// and when something is there now, IsProtectedFolder judges it by its identity too.
+bool IsProtectedPlace(const std::string& path);
+
 // The system's folders as the registry and the environment name them now; texts as read (not
 // normalised), empty texts left out.
 std::vector<std::string> SystemFolders();

@@ -667,3 +667,72 @@ TEST(EngineRestore, AHeldFileComesBackAfterTheRestartThatRemovesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A forged items.txt: each file and folder line names a place that is not plain or that no
+// removal could have taken from. Nothing is written there, and no file outside the backup's
+// files\ folder is copied; the plain line beside them is restored.
+TEST(EngineRestore, FilesOnlyAtPlainPlacesARemovalMayTake) {
+  const std::string plain = "not a plain path: ";
+  struct Case {
+    const char* kind;
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      // Folders come first, parents before what they hold.
+      {"folder", "C:\\", plain + "an empty name or one that ends in a dot or a blank"},
+      {"folder", "C:\\Windows\\System32\\Tasks\\Evil", "protected folder"},
+      {"file", "C:\\Windows\\System32\\evil.dll", "protected folder"},
+      {"file", "C:\\Windows\\Installer\\..\\System32\\evil.dll", plain + "a . or .. part"},
+      {"file", "C:\\Docs\\QZRemove Backup\\x\\..\\..\\..\\secret.txt", plain + "a . or .. part"},
+      {"file", "C:\\Apps\\.\\evil.dll", plain + "a . or .. part"},
+      {"file", "\\\\?\\C:\\Apps\\evil.dll", plain + "a device path"},
+      {"file", "\\\\.\\C:\\Apps\\evil.dll", plain + "a device path"},
+      {"file", "C:\\Apps\\readme.txt:evil", plain + "a stream name"},
+      {"file", "C:\\Apps\\a\x01" "b.txt", plain + "a control character"},
+      {"file", "C:\\Apps/evil.dll", plain + "a forward slash"},
+      {"file", "C:\\Apps\\evil.dll.", plain + "an empty name or one that ends in a dot or a blank"},
+      {"file", "C:\\Apps\\\\evil.dll", plain + "an empty name or one that ends in a dot or a blank"},
+      {"file", "Apps\\evil.dll", plain + "neither a drive nor a share path"},
+      {"file", "\\\\server\\share", plain + "a share without a name below it"},
+  };
+  CPassFixture fixture;
+  CMemoryPlatform& p = fixture.platform;
+  g_startupFacts.systemRootFolder = "C:\\Windows";
+  p.AddFile("C:\\Windows\\System32\\kernel32.dll", "system");
+  p.AddFile("C:\\secret.txt", "secret");
+  p.AddFolder("C:\\Apps");
+  CBackupBuilder backup(p);
+  Lines expected;
+  for (const Case& c : cases) {
+    const std::string relative = "files\\" + std::string(c.path.size() > 1 && c.path[1] == ':'
+                                                             ? c.path.substr(0, 1) + c.path.substr(2)
+                                                             : c.path);
+    if (std::string(c.kind) == "file") p.AddFile(kBackup + "\\" + relative, "forged");
+    backup.Line(std::string(c.kind) + "\t" + c.path + "\t" + relative);
+  }
+  // The installer's cached package and an application file are places a removal takes from.
+  backup.File("C:\\Windows\\Installer\\{CODE}\\cache.msi", "package");
+  backup.File("C:\\Apps\\The Quazium\\Quazapp.exe", "program");
+  backup.Write();
+  const Lines before = p.ListTree("C:\\Windows\\System32");
+
+  RestoreBackup(kBackup);
+
+  for (const Case& c : cases)
+    expected.push_back("Unable to restore " + std::string(c.kind) + " " + c.path + " (" +
+                       c.reason + ")");
+  expected.push_back("Restored file C:\\Windows\\Installer\\{CODE}\\cache.msi");
+  expected.push_back("Restored file C:\\Apps\\The Quazium\\Quazapp.exe");
+  EXPECT_EQ(fixture.ui.lines, expected);
+  EXPECT_EQ(g_pass.failedCount, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(p.ListTree("C:\\Windows\\System32"), before);
+  EXPECT_EQ(p.ListTree("C:\\Apps"),
+            (Lines{"C:\\Apps\\", "C:\\Apps\\The Quazium\\", "C:\\Apps\\The Quazium\\Quazapp.exe"}));
+  EXPECT_EQ(p.FileContents("C:\\secret.txt"), "secret");
+  EXPECT_EQ(p.FileContents("C:\\Windows\\Installer\\{CODE}\\cache.msi"), "package");
+}
+
+}  // namespace
