@@ -86,15 +86,17 @@ bool IsReadOnly(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-// The real platform and a recording window; a scratch key below HKEY_CURRENT_USER, a scratch class
-// below HKEY_CLASSES_ROOT and a scratch folder below the temp folder, all removed again. The
+// The real platform and a recording window; a scratch key below the product's settings key of
+// HKEY_CURRENT_USER, a scratch key below the product's document type in HKEY_CLASSES_ROOT (a
+// restore writes only where a removal may take) and a scratch folder below the temp folder, all
+// removed again. The
 // backup lives in the scratch folder's "backup", the restored files in its "target".
 class RestoreOnWindows : public ::testing::Test {
  protected:
   RestoreOnWindows() {
     const std::string tag = std::to_string(GetCurrentProcessId());
-    scratchKey = "Software\\QZRestoreTest\\" + tag;
-    scratchClass = ".qzrestoretest" + tag;
+    scratchKey = "Software\\Brindlewick\\The Quazium\\QZRestoreTest-" + tag;
+    scratchClass = "Quazapp.Document\\QZRestoreTest-" + tag;
     scratch = TempFolder() + "\\qzrestore-" + tag;
     backup = scratch + "\\backup";
     app = scratch + "\\target\\App";
@@ -105,8 +107,14 @@ class RestoreOnWindows : public ::testing::Test {
     MakeFolders(backup);
   }
   ~RestoreOnWindows() override {
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QZRestoreTest");
+    RegDeleteTreeA(HKEY_CURRENT_USER, scratchKey.c_str());
     RegDeleteTreeA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    // The scratch keys, then the keys above them when nothing else is in them.
+    RegDeleteKeyA(HKEY_CURRENT_USER, scratchKey.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Brindlewick\\The Quazium");
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Brindlewick");
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "Quazapp.Document");
     DeleteScratchTree(scratch);
   }
 
