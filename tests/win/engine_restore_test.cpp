@@ -269,3 +269,53 @@ TEST_F(RestoreOnWindows, ABackupComesBackExactlyAndOnlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+bool KeyHasValue(HKEY root, const std::string& path, const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool found =
+      RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+// A forged backup: a start-up entry, a file in System32 and a ".." path that would copy a file
+// from outside the backup are refused, and nothing is written; the application file beside them
+// comes back.
+TEST_F(RestoreOnWindows, AForgedBackupWritesOnlyWhereARemovalMayTake) {
+  char systemRoot[MAX_PATH + 1] = {};
+  ASSERT_GT(GetEnvironmentVariableA("SystemRoot", systemRoot, sizeof systemRoot), 0u);
+  g_startupFacts.systemRootFolder = systemRoot;
+  const std::string tag = std::to_string(GetCurrentProcessId());
+  const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string evilName = "QZRestoreTest-" + tag;
+  const std::string evil = std::string(systemRoot) + "\\System32\\qzrestoretest-" + tag + ".dll";
+  const std::string outside = scratch + "\\outside.txt";
+  const std::string escaping = app + "\\..\\..\\outside.txt";
+  ASSERT_TRUE(MakeFileWithFolders(outside, "outside"));
+
+  CRegFileKey runSection;
+  runSection.keyText = "HKEY_CURRENT_USER\\" + run;
+  runSection.values = {Value(evilName, kRegSz, std::string("C:\\evil.exe\0", 12))};
+  AddSection(runSection, false);
+  AddBackupFile(evil, "MZ", 0, false);
+  items += "file\t" + escaping + "\t" + BackupRelativePath(escaping) + "\r\n";
+  AddBackupFile(app + "\\Quazapp.exe", "program", 0, false);
+  WriteBackup();
+
+  EXPECT_EQ(Restore(),
+            (Lines{"Unable to restore registry value HKEY_CURRENT_USER\\" + run + "\\" + evilName +
+                       " (not a place a removal takes from)",
+                   "Unable to restore file " + evil + " (protected folder)",
+                   "Unable to restore file " + escaping + " (not a plain path: a . or .. part)",
+                   "Restored file " + app + "\\Quazapp.exe"}));
+  EXPECT_EQ(g_pass.failedCount, 3);
+  EXPECT_FALSE(KeyHasValue(HKEY_CURRENT_USER, run, evilName));
+  EXPECT_EQ(GetFileAttributesA(evil.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(FileBytes(outside), "outside");
+  DeleteFileA(evil.c_str());
+}
+
+}  // namespace
