@@ -116,6 +116,18 @@ bool InPlace(const CPlace& place, RegKey root, const std::vector<std::string>& n
   return false;
 }
 
+// True when names lies strictly below one of the tree's emptyKeyParents.
+bool BelowEmptyKeyParent(const CSharedTree& tree, RegKey root,
+                         const std::vector<std::string>& names) {
+  for (const char* parent : tree.emptyKeyParents) {
+    RegKey parentRoot = tree.root;
+    const std::vector<std::string> parentNames = Normalised(&parentRoot, parent);
+    if (root == parentRoot && StartsWith(names, parentNames) && names.size() > parentNames.size())
+      return true;
+  }
+  return false;
+}
+
 bool InSharedTree(const CSharedTree& tree, RegKey root, const std::vector<std::string>& names,
                   const std::string* valueName) {
   RegKey treeRoot = tree.root;
@@ -124,12 +136,7 @@ bool InSharedTree(const CSharedTree& tree, RegKey root, const std::vector<std::s
   for (std::size_t i = treeNames.size(); i < names.size(); ++i)
     if (NamesKnownProduct(names[i])) return true;
   if (valueName == nullptr || !NamesKnownProduct(*valueName)) return false;
-  for (const char* parent : tree.emptyKeyParents) {
-    RegKey parentRoot = tree.root;
-    const std::vector<std::string> parentNames = Normalised(&parentRoot, parent);
-    if (StartsWith(names, parentNames) && names.size() > parentNames.size()) return true;
-  }
-  return false;
+  return BelowEmptyKeyParent(tree, root, names);
 }
 
 }  // namespace
@@ -187,5 +194,12 @@ bool IsRegistryRemovalPlace(RegKey root, const std::string& keyPath,
     if (InPlace(place, root, names, valueName != nullptr)) return true;
   for (const CSharedTree& tree : kSharedInstallerTrees)
     if (InSharedTree(tree, root, names, valueName)) return true;
+  return false;
+}
+
+bool IsEmptiedKeyPlace(RegKey root, const std::string& keyPath) {
+  const std::vector<std::string> names = Normalised(&root, keyPath);
+  for (const CSharedTree& tree : kSharedInstallerTrees)
+    if (BelowEmptyKeyParent(tree, root, names)) return true;
   return false;
 }

@@ -62,3 +62,8 @@ extern const std::vector<CSharedTree> kSharedInstallerTrees;
 // SYSTEM\CurrentControlSet\Services, any key of another program.
 bool IsRegistryRemovalPlace(RegKey root, const std::string& keyPath,
                             const std::string* valueName = nullptr);
+
+// True when the key keyPath lies strictly below one of the shared trees' emptyKeyParents: a key
+// that the cleanup removes once it has emptied it (an upgrade code's or a component's key). Its
+// restore may bring back only values that IsRegistryRemovalPlace allows in it.
+bool IsEmptiedKeyPlace(RegKey root, const std::string& keyPath);

@@ -203,8 +203,12 @@ std::string SectionProblem(const CBackupItem& item, const CRegFileKey& section,
   if (!SplitRegFileKeyText(section.keyText, root, path)) return "not a key of the registry's roots";
   // A restore writes only where a removal may take: a forged backup cannot add a start-up entry,
   // a service or any other program's key.
-  if (!IsRegistryRemovalPlace(*root, *path, isKey ? nullptr : &section.values.front().name))
-    return kNotARemovalPlace;
+  if (IsRegistryRemovalPlace(*root, *path, isKey ? nullptr : &section.values.front().name))
+    return std::string();
+  // A key the cleanup of a shared tree emptied and then removed: only with values it may take.
+  if (!isKey || !IsEmptiedKeyPlace(*root, *path)) return kNotARemovalPlace;
+  for (const CRegFileValue& value : section.values)
+    if (!IsRegistryRemovalPlace(*root, *path, &value.name)) return kNotARemovalPlace;
   return std::string();
 }
 

@@ -811,13 +811,30 @@ TEST(RegistryRemovalPlaces, KnowsEveryStagesLocationsAndNothingElse) {
 }
 
 // A forged backup that adds a start-up entry and a service: both are refused and nothing is
-// written; the product's own key beside them comes back.
+// written; the product's own key beside them comes back. A key that the cleanup of a shared tree
+// emptied and removed comes back with the product's values only.
 TEST(EngineRestore, ARegistryItemOnlyWhereARemovalTakes) {
   const std::string run = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   const std::string service = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Evil";
   const std::string reason = " (not a place a removal takes from)";
+  const std::string components =
+      "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\"
+      "S-1-5-18\\Components";
+  const std::string upgrade = "HKEY_CLASSES_ROOT\\Installer\\UpgradeCodes\\1234";
+  CSavedGlobals saved;
+  BuildKnownProductTable();
+  const std::string packed = PackInstallerGuid("C0DE0042-0001-4000-8000-000000000001");
   RunRestoreCases(
-      {{"a start-up entry and a service",
+      {{"keys emptied by the cleanup of a shared tree",
+        [&](CMemoryPlatform&, CBackupBuilder& b) {
+          b.Key(upgrade);
+          b.Key(components + "\\ABCD", {Text(packed, "C:\\Apps\\Quazapp.exe")});
+          b.Key(components + "\\EF01", {Text("Evil", "C:\\evil.exe")});
+        },
+        {"Restored registry key " + upgrade, "Restored registry key " + components + "\\ABCD",
+         "Unable to restore registry key " + components + "\\EF01" + reason},
+        nullptr},
+       {"a start-up entry and a service",
         [&](CMemoryPlatform&, CBackupBuilder& b) {
           b.KeyValue(run, Text("Evil", "C:\\evil.exe"));
           b.Key(service, {Text("ImagePath", "C:\\evil.exe")});
