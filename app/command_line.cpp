@@ -60,6 +60,19 @@ Switch SwitchOf(const std::string& argument) {
   return Switch::kNone;
 }
 
+// True when a path value holds a character that no file or folder name can hold: a quote (the
+// system's splitting turns `\"` at a value's end into one, so `/log "C:\Logs\" /report x` gives
+// /log everything up to the end of the line), <, >, |, the wildcards * and ?, or a control
+// character. Such a value would name something other than what was meant.
+bool HasCharacterNoPathHolds(const std::string& value) {
+  for (const char c : value) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (c == '"' || c == '<' || c == '>' || c == '|' || c == '*' || c == '?') return true;
+  }
+  return false;
+}
+
 bool LooksLikeSwitch(const std::string& argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
 }
@@ -87,7 +100,8 @@ CCommandLineParse Refuse(const std::vector<std::string>& arguments,
     logSeen = true;
     if (i + 1 < arguments.size() && !arguments[i + 1].empty() &&
         SwitchOf(arguments[i + 1]) == Switch::kNone &&
-        std::find(inexact.begin(), inexact.end(), i + 1) == inexact.end()) {
+        std::find(inexact.begin(), inexact.end(), i + 1) == inexact.end() &&
+        !HasCharacterNoPathHolds(arguments[i + 1])) {
       parse.commandLine.logFolder = arguments[i + 1];
     }
   }
@@ -111,7 +125,13 @@ std::string ReadArguments(const std::vector<std::string>& arguments, Seen* seen)
         SwitchOf(arguments[i + 1]) != Switch::kNone) {
       return Shown(id) + " needs " + valueName + ".";
     }
-    seen->value[static_cast<int>(id)] = arguments[++i];
+    const std::string& value = arguments[++i];
+    if (HasCharacterNoPathHolds(value)) {
+      return "The value of " + Shown(id) +
+             " has a character that a path cannot hold (\", <, >, |, *, ? or a control "
+             "character).";
+    }
+    seen->value[static_cast<int>(id)] = value;
   }
   return std::string();
 }

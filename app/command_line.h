@@ -13,7 +13,10 @@
 // A switch that takes a value (/log, /report, /restore) takes the next argument as it is, even
 // when it begins with '-' or '/' (a folder may be called "-old"), unless that argument is itself
 // one of the tool's switches: "/log /quiet" is a /log without its folder, not a folder called
-// "/quiet". An empty value and a value missing at the end are refused as well.
+// "/quiet". An empty value and a value missing at the end are refused as well, and so is a value
+// that holds '"', '<', '>', '|', '*', '?' or a control character, which no path can hold (a
+// quoted folder that ends in a backslash, `/log "C:\Logs\" /report x.json`, reaches the tool as
+// one /log value `C:\Logs" /report x.json`).
 //
 // The arguments are those the system's command-line splitting gives (quotes removed), in the
 // system's ANSI code page, without the program name. An argument with a character that the code

@@ -9,8 +9,6 @@
 #include "engine/removal.h"
 #include "platform/platform.h"
 
-const char kWiseRepairKey[] = "Software\\Wise Solutions\\Wise Installation System\\Repair";
-
 void RemoveWiseRepairEntries(const std::string& repairPath) {
   // The names are gathered and the repair key closed before any entry is examined.
   for (const std::string& name : SubkeyNamesOf(kHkeyLocalMachine, repairPath)) {

@@ -6,6 +6,7 @@
 
 #include "engine/folder_paths.h"
 #include "engine/growing_buffer.h"
+#include "engine/held_file.h"
 #include "engine/local_time.h"
 #include "engine/own_folders.h"
 #include "engine/pass_state.h"
@@ -213,7 +214,9 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
     std::string where = relative;
     if (removed != 0 && removed != kEnoent) {
       *error = removed;
-      if (removed != kEacces ||
+      // Only a file that another program holds waits for the restart; one the account may not
+      // delete stays.
+      if (removed != kEacces || !HeldByAnotherProgram(path) ||
           g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) != 0) {
         // The file stays, and nothing of it stays in the backup.
         g_platform->CrtChmod(target, kModeReadWrite);  // the copy keeps a read-only attribute
@@ -237,8 +240,9 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
     }
     return outcome;
   }
-  // A held file that cannot even be read moves into the backup at the next restart.
-  if (renamed == kEacces &&
+  // A held file that cannot even be read moves into the backup at the next restart (not one that
+  // the account may not move).
+  if (renamed == kEacces && HeldByAnotherProgram(path) &&
       g_platform->MoveFileExA(path, target, kMoveFileDelayUntilReboot) == 0) {
     WriteItemLine("file", path, relative + kMovedAtRestartSuffix);
     *error = renamed;

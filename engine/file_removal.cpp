@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/backup.h"
+#include "engine/held_file.h"
 #include "engine/pass_state.h"
 #include "engine/protected_folders.h"
 #include "engine/removal.h"
@@ -74,14 +75,15 @@ Fate RemoveOneFileIntoBackup(const std::string& item, const std::string& path) {
 }
 
 // Removes one file (its read-only state cleared first). A file that another program holds open
-// (EACCES after the chmod) is removed at the next restart.
+// (EACCES after the chmod, and the account may delete it) is removed at the next restart; one that
+// the account may not delete stays.
 Fate RemoveOneFile(const std::string& item, const std::string& path) {
   if (BackupsKept()) return RemoveOneFileIntoBackup(item, path);
   g_platform->CrtChmod(path, kModeReadWrite);
   const int error = g_platform->CrtRemove(path);
   if (error == 0) return Fate::kRemoved;
   if (error == kEnoent) return Fate::kVanished;
-  return ReportUnremoved(item, path, error, error == kEacces);
+  return ReportUnremoved(item, path, error, error == kEacces && HeldByAnotherProgram(path));
 }
 
 Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink);
@@ -163,6 +165,12 @@ void RemoveFile(const std::string& path, bool isAppItem) {
   g_handledFiles.Add(path);
 
   const std::string item = "file " + path;
+  // Nothing inside the Windows folder goes, except the installer's cached packages below its
+  // Installer folder: a registration's package path or a shortcut's target could name any file.
+  if (IsInsideWindowsFolder(path)) {
+    ReportItem(item, "protected folder");
+    return;
+  }
   if (!ReallyRemove()) {
     ReportItem(item, "");
     return;

@@ -1,6 +1,7 @@
 // Which folders folder removal must leave alone; see protected_folders.h.
 #include "engine/protected_folders.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/folder_paths.h"
@@ -69,7 +70,105 @@ bool FolderParts(const std::string& path, std::vector<std::string>* parts) {
   return true;
 }
 
+std::string JoinedParts(const std::vector<std::string>& parts, std::size_t count) {
+  std::string path = parts[0];
+  for (std::size_t i = 1; i < count; ++i) path += "\\" + parts[i];
+  return count == 1 ? path + "\\" : path;
+}
+
+// Where path stands with regard to the Windows folder whose names are windows: kOutside, kInside
+// (the folder itself or anything below it), or kInstaller (strictly below its Installer folder).
+enum class WindowsPlace { kOutside, kInside, kInstaller };
+
+WindowsPlace PlaceBySpelling(const std::vector<std::string>& path,
+                             const std::vector<std::string>& windows) {
+  if (path.size() < windows.size()) return WindowsPlace::kOutside;
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    if (!EqualNoCaseAnsi(path[i], windows[i])) return WindowsPlace::kOutside;
+  const bool installer =
+      path.size() > windows.size() + 1 && EqualNoCaseAnsi(path[windows.size()], "Installer");
+  return installer ? WindowsPlace::kInstaller : WindowsPlace::kInside;
+}
+
+// The Windows folder as the start-up facts and the environment name it.
+std::vector<std::string> WindowsFolderSpellings() {
+  std::vector<std::string> folders;
+  AddIfNotEmpty(folders, g_startupFacts.systemRootFolder);
+  AddIfNotEmpty(folders, ExpandedEnvironmentText("%SystemRoot%"));
+  AddIfNotEmpty(folders, ExpandedEnvironmentText("%windir%"));
+  return folders;
+}
+
+// The path as the file system resolves it: the final path of the nearest part of it that exists
+// (a link on the way followed), with the names below that part as written. False when no part
+// of it exists.
+bool ResolvedParts(const std::vector<std::string>& parts, std::vector<std::string>* resolved) {
+  for (std::size_t count = parts.size(); count >= 1; --count) {
+    FileIdentity identity;
+    if (!g_platform->GetFileIdentityA(JoinedParts(parts, count), &identity)) continue;
+    if (identity.finalPath.empty() || !SplitAbsolutePath(identity.finalPath, resolved))
+      return false;
+    resolved->insert(resolved->end(), parts.begin() + static_cast<std::ptrdiff_t>(count),
+                     parts.end());
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool IsInsideWindowsFolder(const std::string& path) {
+  std::vector<std::string> request;
+  if (!FolderParts(path, &request)) return true;
+  std::vector<std::string> resolved;
+  const bool hasResolved = ResolvedParts(request, &resolved);
+
+  std::vector<std::string> windows;
+  std::vector<FileIdentity> windowsIdentities;
+  std::vector<FileIdentity> installerIdentities;
+  for (const std::string& folder : WindowsFolderSpellings()) {
+    if (!FolderParts(folder, &windows)) continue;
+    // As spelt: the request and what it resolves to must both stay out of the Windows folder, or
+    // both lie below its Installer folder.
+    WindowsPlace place = PlaceBySpelling(request, windows);
+    if (place == WindowsPlace::kInside) return true;
+    std::vector<std::string> windowsResolved;
+    if (hasResolved) {
+      const WindowsPlace resolvedPlace = PlaceBySpelling(resolved, windows);
+      if (resolvedPlace == WindowsPlace::kInside) return true;
+      if (ResolvedParts(windows, &windowsResolved) &&
+          PlaceBySpelling(resolved, windowsResolved) == WindowsPlace::kInside)
+        return true;
+    }
+    FileIdentity identity;
+    if (g_platform->GetFileIdentityA(folder, &identity)) windowsIdentities.push_back(identity);
+    if (g_platform->GetFileIdentityA(JoinedParts(windows, windows.size()) + "\\Installer",
+                                     &identity))
+      installerIdentities.push_back(identity);
+  }
+  if (!hasResolved) return false;
+
+  // By identity: no folder above what the request resolves to is the Windows folder, however the
+  // final path spells it (a share of the machine's own drive keeps the share's name), unless the
+  // folder below that one is its Installer folder and the request lies below that. Names below
+  // the part that exists cannot be links, so there the name itself is the answer.
+  const auto sameAsAny = [](const FileIdentity& identity, const std::vector<FileIdentity>& list) {
+    for (const FileIdentity& other : list)
+      if (SameFolder(identity, other)) return true;
+    return false;
+  };
+  for (std::size_t count = 1; count <= resolved.size(); ++count) {
+    FileIdentity identity;
+    if (!g_platform->GetFileIdentityA(JoinedParts(resolved, count), &identity)) break;
+    if (!sameAsAny(identity, windowsIdentities)) continue;
+    if (count + 1 >= resolved.size()) return true;
+    FileIdentity below;
+    if (g_platform->GetFileIdentityA(JoinedParts(resolved, count + 1), &below))
+      return !sameAsAny(below, installerIdentities);
+    return !EqualNoCaseAnsi(resolved[count], "Installer");
+  }
+  return false;
+}
 
 bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts) {
   parts->clear();
@@ -140,12 +239,11 @@ std::vector<std::string> SystemFolders() {
   return folders;
 }
 
-bool IsProtectedFolder(const std::string& path) {
-  std::vector<std::string> request;
-  if (!FolderParts(path, &request) || request.size() < 2) return true;
-  const std::vector<std::string> systemFolders = SystemFolders();
+namespace {
 
-  // By spelling: the request is, or holds, a system folder as both are written.
+// True when the request (its parts) is, or holds, one of the system folders as both are written.
+bool HoldsASystemFolderAsSpelt(const std::vector<std::string>& request,
+                               const std::vector<std::string>& systemFolders) {
   std::vector<std::string> system;
   for (const std::string& folder : systemFolders) {
     if (!FolderParts(folder, &system) || request.size() > system.size()) continue;
@@ -154,6 +252,29 @@ bool IsProtectedFolder(const std::string& path) {
       contains = EqualNoCaseAnsi(request[i], system[i]);
     if (contains) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+bool IsProtectedPlace(const std::string& path) {
+  std::vector<std::string> request;
+  if (!FolderParts(path, &request) || request.size() < 2) return true;
+  if (IsInsideWindowsFolder(path)) return true;
+  if (HoldsASystemFolderAsSpelt(request, SystemFolders())) return true;
+  // What is there now is judged as a removal would judge it, by its identity too.
+  return g_platform->CrtAccess(path, 0) != kEnoent && IsProtectedFolder(path);
+}
+
+bool IsProtectedFolder(const std::string& path) {
+  std::vector<std::string> request;
+  if (!FolderParts(path, &request) || request.size() < 2) return true;
+  if (IsInsideWindowsFolder(path)) return true;
+  const std::vector<std::string> systemFolders = SystemFolders();
+
+  // By spelling: the request is, or holds, a system folder as both are written.
+  if (HoldsASystemFolderAsSpelt(request, systemFolders)) return true;
+  std::vector<std::string> system;
 
   // By identity: the request is the same folder as a system folder or as one of the folders above
   // it, however either is spelt (a drive letter that stands for a folder, a link above the

@@ -18,8 +18,23 @@
 #include <string>
 #include <vector>
 
-// True when folder removal must not touch path (see above).
+// True when folder removal must not touch path (see above). Nothing inside the Windows folder
+// may go either (IsInsideWindowsFolder).
 bool IsProtectedFolder(const std::string& path);
+
+// True when path (a file or a folder, there or not) is the Windows folder or lies inside it,
+// except below its Installer folder, where the installer keeps each product's cached packages.
+// Judged as spelt (short names made long, "." and ".." resolved) and as the file system resolves
+// the nearest part of the path that exists (its final path, and the identity of each folder above
+// that), so a link on the way, a drive letter that stands for a folder or a share of the
+// machine's own drive does not get past. Also true for a path that is not absolute.
+bool IsInsideWindowsFolder(const std::string& path);
+
+// True when a restore must not write at path (a file or a folder, there or not): the places a
+// removal could not have taken it from. The path is not absolute or is a drive's root, lies
+// inside the Windows folder (IsInsideWindowsFolder), or is, or holds, a system folder as spelt;
+// and when something is there now, IsProtectedFolder judges it by its identity too.
+bool IsProtectedPlace(const std::string& path);
 
 // The system's folders as the registry and the environment name them now; texts as read (not
 // normalised), empty texts left out.

@@ -3,6 +3,7 @@
 #include "engine/restore.h"
 
 #include "engine/backup.h"
+#include "engine/known_products.h"
 #include "engine/own_folders.h"
 #include "engine/pass_state.h"
 #include "engine/restore_parts.h"
@@ -136,6 +137,8 @@ void ReportNotRestored(const std::string& kind, const std::string& path,
 }
 
 void RestoreBackup(const std::string& backupFolder) {
+  // Items below the shared installer trees are restored only when they name a known product.
+  if (g_knownProducts.empty()) BuildKnownProductTable();
   // "D:\Backup\" and "D:\Backup" are the same folder; the files inside are named below it.
   const std::string folder = TrimTrailingCharAnsi(backupFolder, '\\');
   std::uint32_t attributes = 0;

@@ -10,6 +10,7 @@
 #include "engine/backup.h"
 #include "engine/folder_paths.h"
 #include "engine/pass_state.h"
+#include "engine/protected_folders.h"
 #include "engine/restore.h"
 #include "engine/restore_parts.h"
 #include "engine/status_detail.h"
@@ -99,13 +100,58 @@ class CRecordedFolders {
   std::map<std::string, std::string> reasons_;
 };
 
-// Why the item's line cannot be trusted: its backup's counterpart below files\ must stand for the
-// item's own path, so a damaged or edited items.txt cannot send a file elsewhere. Empty when it
-// can.
+// Why path is not a plain path, or the empty text when it is: a plain path is a drive-letter path
+// ("C:\...") or a share path ("\\server\share\..."), each name below its root a real name (no
+// "." or "..", none empty, none ending in a dot or a blank, which the system would drop), without
+// a device prefix ("\\?\", "\\.\"), a stream name (a colon after the drive's), a forward slash
+// or a control character. Only such a path names one place however the system reads it.
+std::string PlainPathProblem(const std::string& path) {
+  for (const char c : path) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return "not a plain path: a control character";
+  }
+  std::size_t rest = 0;
+  const unsigned char first = path.empty() ? 0 : static_cast<unsigned char>(path[0]);
+  const bool driveLetter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+  if (path.size() >= 3 && driveLetter && path[1] == ':' && path[2] == '\\') {
+    rest = 3;
+  } else if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
+    if (path[2] == '?' || path[2] == '.') return "not a plain path: a device path";
+    rest = 2;
+  } else {
+    return "not a plain path: neither a drive nor a share path";
+  }
+  const bool share = rest == 2;
+  std::size_t names = 0;
+  for (std::size_t start = rest; start <= path.size();) {
+    std::size_t end = FindAnsi(path, "\\", start);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(start, end - start);
+    start = end + 1;
+    ++names;
+    if (name == "." || name == "..") return "not a plain path: a . or .. part";
+    if (name.empty() || name.back() == '.' || name.back() == ' ')
+      return "not a plain path: an empty name or one that ends in a dot or a blank";
+    if (name.find(':') != std::string::npos) return "not a plain path: a stream name";
+    if (name.find('/') != std::string::npos) return "not a plain path: a forward slash";
+  }
+  if (share && names < 3) return "not a plain path: a share without a name below it";
+  return std::string();
+}
+
+// Why the item's line cannot be trusted: its path must be plain and its backup's counterpart
+// below files\ must stand for the item's own path, so a damaged or edited items.txt can neither
+// send a file elsewhere nor copy one from outside the backup's files\ folder. Then the place
+// itself: a restore writes only where a removal may take (IsProtectedPlace). Empty when the item
+// may be restored.
 std::string CounterpartProblem(const CBackupItem& item) {
+  std::string problem = PlainPathProblem(item.path);
+  if (!problem.empty()) return problem;
   const std::string original = PathOfBackupCounterpart(item.where);
-  if (!original.empty() && EqualNoCaseAnsi(original, item.path)) return std::string();
-  return "items.txt gives it the backup " + item.where + ", which stands for another path";
+  if (original.empty() || !EqualNoCaseAnsi(original, item.path))
+    return "items.txt gives it the backup " + item.where + ", which stands for another path";
+  if (IsProtectedPlace(item.path)) return "protected folder";
+  return std::string();
 }
 
 // Why the folder is not there now, or the empty text when it is (*made: made by this restore).

@@ -8,6 +8,7 @@
 
 #include "engine/pass_state.h"
 #include "engine/reg_file.h"
+#include "engine/removal_places.h"
 #include "engine/restore.h"
 #include "engine/restore_parts.h"
 #include "engine/status_detail.h"
@@ -24,6 +25,7 @@ const char kKeyKind[] = "registry key";
 const char kValueKind[] = "registry value";
 const char kNoAnsiForm[] = "its text has no exact form in the ANSI code page";
 const char kDeletion[] = "registry.reg deletes it; a restore only adds";
+const char kNotARemovalPlace[] = "not a place a removal takes from";
 
 // The names of a key path, cut at its backslashes (never inside a double-byte character); empty
 // names, of a doubled or trailing backslash, are left out.
@@ -199,6 +201,14 @@ std::string SectionProblem(const CBackupItem& item, const CRegFileKey& section,
   if (!mismatch.empty()) return mismatch;
   if (section.isDeletion) return kDeletion;
   if (!SplitRegFileKeyText(section.keyText, root, path)) return "not a key of the registry's roots";
+  // A restore writes only where a removal may take: a forged backup cannot add a start-up entry,
+  // a service or any other program's key.
+  if (IsRegistryRemovalPlace(*root, *path, isKey ? nullptr : &section.values.front().name))
+    return std::string();
+  // A key the cleanup of a shared tree emptied and then removed: only with values it may take.
+  if (!isKey || !IsEmptiedKeyPlace(*root, *path)) return kNotARemovalPlace;
+  for (const CRegFileValue& value : section.values)
+    if (!IsRegistryRemovalPlace(*root, *path, &value.name)) return kNotARemovalPlace;
   return std::string();
 }
 

@@ -1,9 +1,6 @@
 // Registry locations of the product's uninstall entries and of the Windows Installer's per-product
-// and per-folder registrations, shared by the stages that visit them.
+// and per-folder registrations, shared by the stages that visit them. They live in the table of
+// removal places (engine/removal_places.h), which a restore checks its registry items against.
 #pragma once
 
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr char kInstallerProductsKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products";
-constexpr char kInstallerFoldersKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders";
+#include "engine/removal_places.h"

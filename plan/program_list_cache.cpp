@@ -3,20 +3,12 @@
 #include <string>
 
 #include "engine/removal.h"
+#include "engine/removal_places.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 
 void RunStage7ProgramListCache() {
-  const struct {
-    RegKey root;
-    const char* parentPath;
-    const char* keyName;
-  } keys[] = {
-      {kHkeyLocalMachine,
-       "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache", "The Quazium V4"},
-      {kHkeyClassesRoot, "Applications", "Quazapp.exe"},
-  };
-  for (const auto& key : keys) {
+  for (const CRemovedKey& key : kProgramListCacheKeys) {
     for (const std::string& parent : PathsInViews(key.root, key.parentPath, key.keyName))
       RemoveRegistryKeyTree(key.root, parent, key.keyName, false);
   }

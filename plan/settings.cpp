@@ -6,6 +6,7 @@
 #include "engine/pass_state.h"
 #include "engine/registry_names.h"
 #include "engine/removal.h"
+#include "engine/removal_places.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 #include "platform/ansi_text.h"
@@ -13,47 +14,7 @@
 
 namespace {
 
-struct SettingsKey {
-  RegKey root;
-  const char* parentPath;
-  const char* keyName;
-  bool makersKey = false;  // parentPath is the maker's key, which goes too when this was all of it
-};
-
-const char kMakersKey[] = "Software\\Brindlewick";
 const char kProductKeyName[] = "The Quazium";
-
-const char kOpenSaveMru[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU";
-const char kFileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
-const char kClassesApplications[] = "Software\\Classes\\Applications";
-
-// Removed whole, in this order, by a complete removal.
-const SettingsKey kCompleteRemovalKeys[] = {
-    {kHkeyCurrentUser, "AppEvents\\Schemes\\Apps", "Quazapp"},  // sound events
-    {kHkeyClassesRoot, "", ".qzp"},                             // project file association
-    {kHkeyClassesRoot, "", "Quazium Project"},                  // file type
-    {kHkeyClassesRoot, "", "Quazapp.exe"},
-    {kHkeyClassesRoot, "", "Quazapp.Document"},  // document type
-    {kHkeyLocalMachine, kClassesApplications, ".qzp"},
-    {kHkeyLocalMachine, kClassesApplications, "Quazium Project"},
-    {kHkeyLocalMachine, kClassesApplications, "Quazapp.exe"},
-    {kHkeyLocalMachine, kClassesApplications, "Quazapp.Document"},
-    {kHkeyLocalMachine, "Software\\Classes", ".qzp"},
-    {kHkeyLocalMachine, "Software\\Classes", "Quazium Project"},
-    {kHkeyLocalMachine, "Software\\Classes", "Quazapp.exe"},
-    {kHkeyLocalMachine, "Software\\Classes", "Quazapp.Document"},
-    {kHkeyCurrentUser, kOpenSaveMru, "qzi"},  // open and save dialog history
-    {kHkeyCurrentUser, kOpenSaveMru, "qzi$"},
-    {kHkeyCurrentUser, kOpenSaveMru, "qzp"},
-    {kHkeyCurrentUser, kFileExts, ".qzi"},  // the shell's per-extension settings
-    {kHkeyCurrentUser, kFileExts, ".qzi$"},
-    {kHkeyCurrentUser, kFileExts, ".qzp"},
-    {kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RecentDocs",
-     ".qzp"},
-    {kHkeyCurrentUser, kMakersKey, kProductKeyName, true},   // the user's settings
-    {kHkeyLocalMachine, kMakersKey, kProductKeyName, true},  // machine settings, versions
-};
 
 // The counts of the maker's key at makersPath (in either view), and whether it could be read.
 bool MakersKeyCounts(RegKey root, const std::string& makersPath, CKeyCounts* counts,
@@ -84,16 +45,11 @@ bool MakersKeyIsEmpty(RegKey root, const std::string& makersPath) {
   return MakersKeyCounts(root, makersPath, &counts, &subkey) && counts.values == 0 && counts.subkeys == 0;
 }
 
-// The version keys and the bookkeeping values a partial removal takes from each.
-const char* const kVersionKeys[] = {"Software\\Brindlewick\\The Quazium\\4",
-                                    "Software\\Brindlewick\\The Quazium\\5"};
-const char* const kBookkeepingValues[] = {"package", "productcode", "version"};
-
 }  // namespace
 
 void RunStage8Settings() {
   if (CurrentOptions().removalType != 0) {
-    for (const SettingsKey& key : kCompleteRemovalKeys) {
+    for (const CRemovedKey& key : kSettingsRemovedKeys) {
       for (const std::string& parent : PathsInViews(key.root, key.parentPath, key.keyName)) {
         // The maker's key goes when the product's key was its only content: in search mode it is
         // listed on that condition; in really-remove mode it is removed once it is left empty.

@@ -7,30 +7,12 @@
 
 #include "engine/pass_state.h"
 #include "engine/removal.h"
+#include "engine/removal_places.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 
-namespace {
-
-struct SharedTree {
-  RegKey root;
-  const char* path;
-  std::vector<const char*> emptyKeyParents;
-};
-
-const SharedTree kSharedTrees[] = {
-    {kHkeyClassesRoot, "Installer", {"Installer\\UpgradeCodes"}},
-    {kHkeyLocalMachine, "Software\\Classes\\Installer", {"Software\\Classes\\Installer\\UpgradeCodes"}},
-    {kHkeyLocalMachine,
-     "Software\\Microsoft\\Windows\\CurrentVersion",
-     {"Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes",
-      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components"}},
-};
-
-}  // namespace
-
 void RunStage4SharedInstallerTrees() {
-  for (const SharedTree& tree : kSharedTrees) {
+  for (const CSharedTree& tree : kSharedInstallerTrees) {
     // Each tree in the 64-bit view, then its 32-bit copy, which leaves out the keys shared by
     // both views: the 64-bit walk has visited them.
     const std::vector<std::string> views = PathsInViews(tree.root, tree.path);

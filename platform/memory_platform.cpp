@@ -189,6 +189,7 @@ struct CMemoryPlatform::State {
     bool isFolder = false;
     bool readOnly = false;
     bool inUse = false;
+    bool deleteDenied = false;  // SetDeleteDenied
     bool isLink = false;
     std::string linkTarget;
     std::string contents;
@@ -675,6 +676,12 @@ void CMemoryPlatform::SetInUse(const std::string& path, bool inUse) {
   node->inUse = inUse;
 }
 
+void CMemoryPlatform::SetDeleteDenied(const std::string& path, bool denied) {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) throw std::invalid_argument("CMemoryPlatform: no such path: " + path);
+  node->deleteDenied = denied;
+}
+
 void CMemoryPlatform::AddFolderLink(const std::string& path, const std::string& target) {
   std::string drive;
   std::vector<std::string> parts;
@@ -1086,7 +1093,8 @@ int CMemoryPlatform::CrtRemove(const std::string& path) {
   if (long fault = state_->Enter("CrtRemove", path)) return static_cast<int>(fault);
   std::shared_ptr<State::Node> node = state_->Lookup(path, false);
   if (!node || !node->parent) return node ? kEacces : kEnoent;
-  if (node->isFolder || node->readOnly || State::InUse(*node)) return kEacces;
+  if (node->isFolder || node->readOnly || node->deleteDenied || State::InUse(*node))
+    return kEacces;
   State::RemoveChild(node->parent, node.get());
   return 0;
 }
@@ -1116,7 +1124,7 @@ int CMemoryPlatform::CrtRename(const std::string& from, const std::string& to) {
   if (long fault = state_->Enter("CrtRename", from)) return static_cast<int>(fault);
   std::shared_ptr<State::Node> node = state_->Lookup(from, false);
   if (!node) return kEnoent;
-  if (!node->parent || State::InUse(*node)) return kEacces;
+  if (!node->parent || node->deleteDenied || State::InUse(*node)) return kEacces;
   std::string leaf;
   std::shared_ptr<State::Node> folder = state_->LookupParent(to, &leaf);
   if (!folder) return kEnoent;
@@ -1539,4 +1547,16 @@ std::string CMemoryPlatform::UnguessableName() {
     value >>= 4;
   }
   return name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Why a file cannot be removed
+
+long CMemoryPlatform::ProbeDeleteAccessA(const std::string& path) {
+  if (long fault = state_->Enter("ProbeDeleteAccessA", path)) return fault;
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) return kErrorFileNotFound;
+  if (node->deleteDenied) return kErrorAccessDenied;
+  if (State::InUse(*node)) return kErrorSharingViolation;
+  return kErrorSuccess;
 }

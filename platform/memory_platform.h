@@ -61,6 +61,10 @@ class CMemoryPlatform : public IPlatform {
   void SetReadOnly(const std::string& path, bool readOnly);
   // remove of a file in use fails with EACCES, as for a file held open without delete sharing.
   void SetInUse(const std::string& path, bool inUse);
+  // Deletion of path is refused for lack of rights: remove and rename give EACCES, and
+  // ProbeDeleteAccessA gives 5; the file can still be read. The next restart (which runs with
+  // every right) can still remove it.
+  void SetDeleteDenied(const std::string& path, bool denied);
   // Makes path a folder that is a reparse point (a junction or directory link) to target: its
   // listing shows target's entries, and _rmdir removes only the link.
   void AddFolderLink(const std::string& path, const std::string& target);
@@ -173,6 +177,9 @@ class CMemoryPlatform : public IPlatform {
   int ReplaceFileInFolder(const std::string& folder, const std::string& from,
                           const std::string& to) override;
   std::string UnguessableName() override;
+
+  // ---- Why a file cannot be removed ----
+  long ProbeDeleteAccessA(const std::string& path) override;
 
  private:
   int WriteStream(const char* call, const std::string& text, FileStream stream);

@@ -35,6 +35,8 @@ constexpr long kErrorSuccess = 0;
 constexpr long kErrorFileNotFound = 2;
 constexpr long kErrorAccessDenied = 5;
 constexpr long kErrorInvalidHandle = 6;
+constexpr long kErrorSharingViolation = 32;
+constexpr long kErrorLockViolation = 33;
 constexpr long kErrorBadPathname = 161;
 constexpr long kErrorMoreData = 234;
 constexpr long kErrorNoMoreItems = 259;
@@ -251,6 +253,15 @@ class IPlatform {
   // A file name part that no one can guess beforehand (hexadecimal digits from the system's
   // random source).
   virtual std::string UnguessableName() = 0;
+
+  // ---- Why a file cannot be removed ----
+  // Opens path for deletion (DELETE access, every kind of sharing allowed, a link at its end not
+  // followed) and closes it again at once: 0 when the account may delete it (whatever keeps it,
+  // such as a running program's image, is not a lack of rights), 32 or 33 when another program
+  // holds it open in a way that forbids its deletion, 5 when the account may not delete it, 2 or
+  // 3 when it is not there, or another Win32 error code. The C runtime gives EACCES for all of
+  // the first three; only a file that is held is left for the next restart.
+  virtual long ProbeDeleteAccessA(const std::string& path) = 0;
 };
 
 // The process-wide platform. app/ installs the real one at start-up; tests install their own.

@@ -686,3 +686,18 @@ std::string CWin32Platform::UnguessableName() {
   }
   return name;
 }
+
+// ---- Why a file cannot be removed ----
+
+long CWin32Platform::ProbeDeleteAccessA(const std::string& path) {
+  HANDLE handle = ::CreateFileA(path.c_str(), DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return error != ERROR_SUCCESS ? static_cast<long>(error) : ERROR_GEN_FAILURE;
+  }
+  ::CloseHandle(handle);
+  return ERROR_SUCCESS;
+}

@@ -77,4 +77,7 @@ class CWin32Platform : public IPlatform {
   int ReplaceFileInFolder(const std::string& folder, const std::string& from,
                           const std::string& to) override;
   std::string UnguessableName() override;
+
+  // ---- Why a file cannot be removed ----
+  long ProbeDeleteAccessA(const std::string& path) override;
 };

@@ -8,7 +8,8 @@
 #   scripts/cmdline_e2e.sh BUILD_DIR        (BUILD_DIR: a built win64 tree, e.g. build/win64)
 #
 #   refused command lines     exit 87; the error and the usage on the console and in the log
-#                             with /quiet (in /log's folder when given), in a box without it
+#                             with /quiet (in /log's folder when given), in a box without it; a
+#                             /log value with a quote (a quoted folder ending in a backslash)
 #   /search with the window   the choices on disabled buttons, the summary box, the window stays
 #                             until closed, exit 1; meanwhile a second instance (quiet, and one
 #                             without arguments) ends with 1618 and touches neither log nor report;
@@ -169,6 +170,11 @@ refused refused-3 'Unexpected argument "extra".' /search /quiet extra
 refused refused-4 "/log needs a folder." /search /log /quiet
 refused refused-5 "Unknown switch /bogus." /bogus /quiet /log "$(win "$WORK/logs/refused")"
 expect "refused-5: logged in the /log folder" contains "$WORK/logs/refused/QZRemove.txt" ". Unknown switch /bogus."
+# /log "C:\Logs\" /report x.json as typed: the system's splitting turns \" into a quote, so the
+# tool is given the one /log value C:\Logs" /report x.json (the driver quotes it back exactly).
+refused refused-7 'The value of /log has a character that a path cannot hold (", <, >, |, *, ? or a control character).' \
+  /search /quiet /log "$(win "$WORK/logs/quoted")\" /report x.json"
+expect "refused-7: no log folder made from the value" test ! -e "$WORK/logs/quoted"
 log "refused-6: QZRemove.exe /search /search (a box)"
 if drive refused-6 box "$(win "$WORK/refused-6.box")" QZRemove.exe /search /search; then
   expect_code refused-6 87

@@ -657,6 +657,20 @@ TEST_F(PlatformContract, FileHeldOpenElsewhereCannotBeRemovedOrRenamed) {
   EXPECT_EQ(p->CrtRemove(Folder("log.txt")), 0);
 }
 
+// Why a file cannot be removed: one that another handle holds without delete sharing is a sharing
+// violation; one that is free may be deleted; one that is missing is not found.
+TEST_F(PlatformContract, ProbeDeleteAccessTellsAHeldFileFromAFreeOne) {
+  world_->MakeFile(Folder("held.txt"), "x");
+  world_->MakeFile(Folder("free.txt"), "x");
+  world_->HoldOpen(Folder("held.txt"));
+  EXPECT_EQ(p->ProbeDeleteAccessA(Folder("held.txt")), kErrorSharingViolation);
+  EXPECT_EQ(p->ProbeDeleteAccessA(Folder("free.txt")), kErrorSuccess);
+  EXPECT_EQ(p->ProbeDeleteAccessA(Folder("missing.txt")), kErrorFileNotFound);
+  // The probe itself holds nothing: both can still go.
+  EXPECT_EQ(p->CrtRemove(Folder("free.txt")), 0);
+  EXPECT_EQ(p->CrtAccess(Folder("held.txt"), 0), 0);
+}
+
 TEST_F(PlatformContract, RenameTheLogToItsBackup) {
   world_->MakeFile(Folder("QZRemove.txt"), "new");
   world_->MakeFile(Folder("QZRemove.bak"), "old");

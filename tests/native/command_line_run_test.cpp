@@ -534,14 +534,14 @@ const char kBackupFolder[] = "C:\\Backups\\Run 1";
 void AddRestoreBackup(CMemoryPlatform& p, bool conflict) {
   const std::string folder = kBackupFolder;
   CRegFileKey key;
-  key.keyText = "HKEY_CURRENT_USER\\Software\\QZ";
+  key.keyText = "HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium";
   key.values.resize(1);
   key.values[0].name = "Name";
   key.values[0].type = kRegSz;
   key.values[0].data = std::string("x\0", 2);
   p.AddFile(folder + "\\registry.reg", WriteRegFile({key}));
   p.AddFile(folder + "\\items.txt",
-            "registry key\tHKEY_CURRENT_USER\\Software\\QZ\tregistry.reg\r\n"
+            "registry key\tHKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium\tregistry.reg\r\n"
             "file\tC:\\Q\\a.txt\tfiles\\C\\Q\\a.txt\r\n"
             "file\tC:\\Q\\b.txt\tfiles\\C\\Q\\b.txt\r\n");
   p.AddFile(folder + "\\files\\C\\Q\\a.txt", "a");
@@ -553,7 +553,8 @@ void AddRestoreBackup(CMemoryPlatform& p, bool conflict) {
 // start line and the one naming the backup) and on the console or in the pane, the summary, the
 // report's entries (which say what the log says), and the exit code.
 TEST_F(CommandLineRunTest, ARestoreRun) {
-  const std::string restoredKey = "Restored registry key HKEY_CURRENT_USER\\Software\\QZ";
+  const std::string restoredKey =
+      "Restored registry key HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium";
   const std::string restoredA = "Restored file C:\\Q\\a.txt";
   struct Case {
     const char* name;
@@ -571,7 +572,7 @@ TEST_F(CommandLineRunTest, ARestoreRun) {
        false,
        {restoredKey, restoredA, "Restored file C:\\Q\\b.txt"},
        "Restore complete",
-       {"registry key|HKEY_CURRENT_USER\\Software\\QZ|restored||0",
+       {"registry key|HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium|restored||0",
         "file|C:\\Q\\a.txt|restored||0", "file|C:\\Q\\b.txt|restored||0"},
        kExitSuccess},
       {"with a window, a file there again",
@@ -580,7 +581,7 @@ TEST_F(CommandLineRunTest, ARestoreRun) {
        true,
        {restoredKey, restoredA, "Unable to restore file C:\\Q\\b.txt (exists)"},
        "Restore complete\n1 items could not be restored",
-       {"registry key|HKEY_CURRENT_USER\\Software\\QZ|restored||0",
+       {"registry key|HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium|restored||0",
         "file|C:\\Q\\a.txt|restored||0", "file|C:\\Q\\b.txt|failed|exists|0"},
        kExitFailure},
       {"quiet, no backup there",
@@ -982,11 +983,11 @@ TEST_F(CommandLineRunTest, AnElevatedRestoreTakesOnlyABackupAnAdministratorWrote
                 0u)
           << runSystem.console.text;
       EXPECT_FALSE(fresh.PathExists("C:\\Q\\a.txt"));
-      EXPECT_FALSE(fresh.KeyExists(kHkeyCurrentUser, "Software\\QZ"));
+      EXPECT_FALSE(fresh.KeyExists(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium"));
     } else {
       EXPECT_EQ(exitCode, kExitSuccess) << runSystem.console.text;
       EXPECT_EQ(fresh.FileContents("C:\\Q\\a.txt"), "a");
-      EXPECT_TRUE(fresh.KeyExists(kHkeyCurrentUser, "Software\\QZ"));
+      EXPECT_TRUE(fresh.KeyExists(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium"));
     }
     g_platform = &platform;
   }

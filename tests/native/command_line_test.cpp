@@ -49,6 +49,9 @@ TEST(CommandLine, AcceptsBothFormsAndSetsTheChoices) {
       {{"/search", "/log", "-old logs", "/report", "/tmp/x.json"},
        Mode::kPass, 1, 0, 0, false, false, "-old logs", "/tmp/x.json", ""},
       {{"/restore", "-"}, Mode::kRestore, -1, -1, -1, false, false, "", "", "-"},
+      // Any character that a path can hold, bytes of the code page's upper half included.
+      {{"/search", "/log", "C:\\L & L's (1) #2; caf\xE9", "/report", "\\\\srv\\s$\\r.json"},
+       Mode::kPass, 1, 0, 0, false, false, "C:\\L & L's (1) #2; caf\xE9", "\\\\srv\\s$\\r.json", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -110,6 +113,32 @@ TEST(CommandLine, RefusesWhatIsNotOneOfTheForms) {
       {{"/search", "/log", "/quiet"}, "/log needs a folder."},
       {{"/search", "/report", "-Log", "L"}, "/report needs a file."},
       {{"/restore", "/quiet"}, "/restore needs a backup folder."},
+      // A path value with a character that no path can hold. The quoted folder that ends in a
+      // backslash: the system's splitting gives /log the rest of the line.
+      {{"/search", "/log", "C:\\Logs\" /report x.json"},
+       "The value of /log has a character that a path cannot hold (\", <, >, |, *, ? or a "
+       "control character)."},
+      {{"/search", "/report", "C:\\R<1>.json"},
+       "The value of /report has a character that a path cannot hold (\", <, >, |, *, ? or a "
+       "control character)."},
+      {{"/restore", "D:\\QZRemove Backup\\*"},
+       "The value of /restore has a character that a path cannot hold (\", <, >, |, *, ? or a "
+       "control character)."},
+      {{"/search", "/log", "C:\\L|x"},
+       "The value of /log has a character that a path cannot hold (\", <, >, |, *, ? or a "
+       "control character)."},
+      {{"/search", "/log", "C:\\L?"},
+       "The value of /log has a character that a path cannot hold (\", <, >, |, *, ? or a "
+       "control character)."},
+      {{"/search", "/log", "C:\\L\nx"},
+       "The value of /log has a character that a path cannot hold (\", <, >, |, *, ? or a "
+       "control character)."},
+      {{"/search", "/log", "C:\\L\x1F"},
+       "The value of /log has a character that a path cannot hold (\", <, >, |, *, ? or a "
+       "control character)."},
+      {{"/search", "/log", "C:\\L\x7F"},
+       "The value of /log has a character that a path cannot hold (\", <, >, |, *, ? or a "
+       "control character)."},
       // A character the code page cannot hold, in a valid command line or a refused one.
       {{"/restore", "D:\\B?ckup"},
        "The argument \"D:\\B?ckup\" has a character that the system's code page cannot hold.",
@@ -143,6 +172,9 @@ TEST(CommandLine, ARefusalKeepsQuietAndTheLogFolder) {
       {{"/search", "/log", "A", "/log", "B"}, false, "A"},
       {{"/search", "/log"}, false, ""},
       {{"/search", "--quiet", "/partial", "/complete"}, false, ""},
+      // A log folder that no path can hold is not the refusal's either.
+      {{"/search", "/quiet", "/log", "C:\\Logs\" /report x.json"}, true, ""},
+      {{"/search", "/bogus", "/log", "C:\\L\tx"}, false, ""},
       // A log folder the code page cannot hold is not the refusal's: it would be another folder.
       {{"/search", "/quiet", "/log", "C:\\L?gs"}, true, "", {3}},
       {{"/search", "/quiet", "/log", "C:\\L", "/report", "C:\\R?.json"}, true, "C:\\L", {5}},

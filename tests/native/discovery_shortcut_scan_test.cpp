@@ -202,6 +202,26 @@ TEST(RunStage5Shortcuts, RemovesTheApplicationFolderALinkPointsInto) {
   EXPECT_TRUE(fixture.platform.PathExists(kDesktop + "\\The Quazium notes.txt"));
 }
 
+// A desktop shortcut of the product's name whose target lies in System32: a removal with
+// application files leaves the system's folder whole and takes only the shortcut.
+TEST(RunStage5Shortcuts, AShortcutIntoTheWindowsFolderLeavesItWhole) {
+  ShortcutFixture fixture;
+  fixture.ui.options.reallyRemove = 1;
+  fixture.ui.options.whatToRemove = 1;
+  g_startupFacts.systemRootFolder = "C:\\Windows";
+  const std::string system32 = "C:\\Windows\\System32";
+  fixture.platform.AddFile(system32 + "\\Quazapp.exe", "MZ");
+  fixture.platform.AddFile(system32 + "\\kernel32.dll", "MZ");
+  fixture.platform.AddFile(kDesktop + "\\The Quazium Onyx.lnk",
+                           link_bytes::MakeLink(system32 + "\\", "Quazapp.exe"));
+  const std::vector<std::string> before = fixture.platform.ListTree("C:\\Windows");
+  RunStage5Shortcuts();
+  EXPECT_EQ(fixture.ui.lines,
+            (Lines{"Unable to remove folder " + system32 + " (protected folder)",
+                   "Removed file " + kDesktop + "\\The Quazium Onyx.lnk"}));
+  EXPECT_EQ(fixture.platform.ListTree("C:\\Windows"), before);
+}
+
 TEST(IsShortcutFileName, KnowsTheThreeShortcutExtensionsInAnyCase) {
   struct Case {
     const char* name;

@@ -207,6 +207,32 @@ TEST(EngineBackup, TheBackupsFoldersAreItsOwn) {
   EXPECT_EQ(fixture.platform.FileContents(folder + "\\files\\C\\Q\\Sub\\a.txt"), "mine");
 }
 
+// A file that the account may not delete stays, with no copy and no line in the backup, and is
+// not left to the next restart (which would remove it with rights the account does not have);
+// neither when it can be read nor when it cannot.
+TEST(EngineBackup, AFileTheAccountMayNotDeleteStaysWithoutACopy) {
+  const std::string path = "C:\\Q\\Quazapp.exe";
+  for (const bool unreadable : {false, true}) {
+    SCOPED_TRACE(unreadable ? "unreadable" : "readable");
+    BackupFixture fixture;
+    fixture.platform.AddFile(path, "MZ");
+    fixture.platform.SetDeleteDenied(path, true);
+    if (unreadable) fixture.platform.InjectFault("CopyFileA", path, 5);
+
+    RemoveFile(path, false);
+    const std::string folder = FinishPassBackup();
+
+    EXPECT_EQ(fixture.ui.lines, Lines{"Unable to remove file " + path + " (errno 13)"});
+    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(g_pass.scheduledCount, 0);
+    EXPECT_TRUE(fixture.platform.RestartOperations().empty());
+    EXPECT_TRUE(fixture.Items().empty());
+    EXPECT_FALSE(fixture.platform.PathExists(folder + "\\files\\C\\Q\\Quazapp.exe"));
+    fixture.platform.Restart();
+    EXPECT_EQ(fixture.platform.FileContents(path), "MZ");
+  }
+}
+
 // Nothing goes whose backup failed: the folder cannot be made, a write fails halfway through the
 // pass, a value cannot be read. Each such item says "backup failed" and is counted.
 TEST(EngineBackup, NothingGoesWithoutItsBackup) {

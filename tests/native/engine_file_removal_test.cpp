@@ -116,6 +116,13 @@ TEST(EngineFolderRemoval, FailuresOfEachStep) {
         Line("Unable to remove file ", "C:\\Apps\\The Quazium\\readme.txt", "errno 5"),
         Line("Unable to remove folder ", kApp, "errno 41")},
        3},
+      // A file the account may not delete is not left to the restart, nor is its folder.
+      {"file whose deletion is denied",
+       [](CMemoryPlatform& p) { p.SetDeleteDenied(kExe, true); },
+       {Line("Removed folder ", kData), Line("Removed folder ", kOld),
+        Line("Removed folder ", kPlugins), Line("Unable to remove file ", kExe, "errno 13"),
+        Line("Unable to remove folder ", kApp, "errno 41")},
+       2},
       {"file vanished meanwhile",
        [](CMemoryPlatform& p) { p.InjectFault("CrtRemove", kExe, 2); },
        {Line("Removed folder ", kData), Line("Removed folder ", kOld),
@@ -171,6 +178,9 @@ TEST(EngineFileRemoval, EachOutcomeOfOneFile) {
          p.SetInUse(kExe, true);
          p.InjectFault("MoveFileExA", kExe, 5);
        },
+       {Line("Unable to remove file ", kExe, "errno 13")}, 1, true},
+      // Refused for lack of rights: it stays, and the restart is not asked to remove it.
+      {"deletion denied", 1, [](CMemoryPlatform& p) { p.SetDeleteDenied(kExe, true); },
        {Line("Unable to remove file ", kExe, "errno 13")}, 1, true},
       {"in use, found", 0, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
        {Line("File ", kExe)}, 0, true},

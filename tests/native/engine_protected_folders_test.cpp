@@ -342,3 +342,92 @@ TEST(EngineProtectedFolders, AFolderWhoseIdentityCannotBeReadIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing inside the Windows folder may go, whichever way a request spells it, except what lies
+// below its Installer folder (the installer's cached packages). Files:
+//   C:\Windows\System32\Quazapp.exe, C:\Windows\Installer\{CODE}\cache.msi,
+//   C:\Windows\Installer\1a2b.msi, C:\Apps\The Quazium\Quazapp.exe
+//   C:\Apps\Sys -> C:\Windows\System32 (a link), C:\Windows\Installer\Evil -> the same (a link)
+//   W:  stands for C:\Windows                \\localhost\C$  stands for C:
+struct WindowsFolderFixture : CPassFixture {
+  WindowsFolderFixture() {
+    BuildSystemFolders(platform);
+    platform.AddFile("C:\\Windows\\System32\\Quazapp.exe", "system");
+    platform.AddFile("C:\\Windows\\Installer\\{CODE}\\cache.msi", "cache");
+    platform.AddFile("C:\\Windows\\Installer\\1a2b.msi", "package");
+    platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe", "app");
+    platform.AddFolderLink("C:\\Apps\\Sys", "C:\\Windows\\System32");
+    platform.AddFolderLink("C:\\Windows\\Installer\\Evil", "C:\\Windows\\System32");
+    platform.AddRootAlias("W:", "C:\\Windows");
+    platform.AddRootAlias("\\\\localhost\\C$", "C:");
+  }
+};
+
+TEST(EngineProtectedFolders, NothingInsideTheWindowsFolderUnderAnySpelling) {
+  struct Case {
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"C:\\Windows", true},
+      {"C:\\Windows\\System32", true},
+      {"c:\\WINDOWS\\system32\\", true},
+      {"C:\\Windows\\System32\\Quazapp.exe", true},
+      {"C:\\Windows\\System32\\Missing\\x.dll", true},  // not there: judged by what is above it
+      {"C:\\Windows\\Installer", true},                 // the cache itself is not a package
+      {"C:\\Windows\\Installer\\..\\System32", true},
+      {"C:\\Windows\\Installer\\Evil", true},  // a link below Installer that leads out of it
+      {"C:\\Windows\\Installer\\Evil\\Quazapp.exe", true},
+      {"C:\\Apps\\Sys", true},                  // a link elsewhere that leads in
+      {"C:\\Apps\\Sys\\New\\x.dll", true},
+      {"W:\\System32", true},
+      {"\\\\localhost\\C$\\Windows\\System32\\Quazapp.exe", true},
+      {"\\\\LOCALHOST\\c$\\windows", true},
+      {"System32", true},  // not absolute: nothing can be shown
+      {"C:\\Windows\\Installer\\{CODE}", false},
+      {"C:\\Windows\\Installer\\{CODE}\\cache.msi", false},
+      {"C:\\Windows\\Installer\\1a2b.msi", false},
+      {"C:\\Windows\\Installer\\{GONE}", false},
+      {"W:\\Installer\\{CODE}", false},
+      {"\\\\localhost\\C$\\Windows\\Installer\\1a2b.msi", false},
+      {"C:\\Apps\\The Quazium", false},
+      {"C:\\Apps\\The Quazium\\Quazapp.exe", false},
+      {"C:\\Windows2\\x", false},  // whole names are compared
+  };
+  WindowsFolderFixture fixture;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsInsideWindowsFolder(c.path), c.inside);
+    if (c.inside) {
+      EXPECT_TRUE(IsProtectedFolder(c.path));
+    }
+  }
+  EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+}
+
+// Folder and file requests inside the Windows folder are refused with one line each and touch
+// nothing; the installer's cached packages still go.
+TEST(EngineProtectedFolders, RequestsInsideTheWindowsFolderAreRefused) {
+  WindowsFolderFixture fixture;
+  fixture.ui.options.whatToRemove = 1;
+  RemoveFolderTree("C:\\Apps\\Sys", true);
+  RemoveFolderTree("C:\\Windows\\Installer\\Evil", false);
+  RemoveFile("W:\\System32\\Quazapp.exe", false);
+  RemoveFile("C:\\Windows\\Installer\\1a2b.msi", false);
+  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", false);
+  EXPECT_EQ(fixture.ui.lines,
+            (std::vector<std::string>{
+                "Unable to remove folder C:\\Apps\\Sys (protected folder)",
+                "Unable to remove folder C:\\Windows\\Installer\\Evil (protected folder)",
+                "Unable to remove file W:\\System32\\Quazapp.exe (protected folder)",
+                "Removed file C:\\Windows\\Installer\\1a2b.msi",
+                "Removed folder C:\\Windows\\Installer\\{CODE}"}));
+  EXPECT_EQ(g_failedCount, 3);
+  EXPECT_EQ(fixture.platform.FileContents("C:\\Windows\\System32\\Quazapp.exe"), "system");
+  EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\Sys"));
+  EXPECT_TRUE(fixture.platform.PathExists("C:\\Windows\\Installer\\Evil"));
+  EXPECT_FALSE(fixture.platform.PathExists("C:\\Windows\\Installer\\{CODE}"));
+}
+
+}  // namespace

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "engine/backup.h"
+#include "engine/known_products.h"
+#include "engine/removal_places.h"
 #include "engine/removal.h"
 #include "platform/handles.h"
 #include "tests/native/recording_ui.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/reg_file_items.h"
 
 namespace {
@@ -316,7 +319,7 @@ TEST(EngineRestore, RegistryKeysAndValues) {
 // A tree deeper than any path the ANSI calls take: made one key below the other, each with its
 // value, and left with no key open.
 TEST(EngineRestore, ADeepTree) {
-  std::string keyText = "HKEY_CURRENT_USER\\Software\\Deep";
+  std::string keyText = "HKEY_CURRENT_USER\\Software\\Brindlewick\\The Quazium\\Deep";
   Lines lines;
   std::vector<std::string> texts;
   for (int level = 0; level < 300; ++level) {
@@ -680,6 +683,186 @@ TEST(EngineRestore, AHeldFileComesBackAfterTheRestartThatRemovesIt) {
   RestoreBackup(backup);
   EXPECT_EQ(fixture.ui.lines, Lines{"Restored file " + exe});
   EXPECT_EQ(p.FileContents(exe), "program");
+}
+
+}  // namespace
+
+namespace {
+
+// A forged items.txt: each file and folder line names a place that is not plain or that no
+// removal could have taken from. Nothing is written there, and no file outside the backup's
+// files\ folder is copied; the plain line beside them is restored.
+TEST(EngineRestore, FilesOnlyAtPlainPlacesARemovalMayTake) {
+  const std::string plain = "not a plain path: ";
+  struct Case {
+    const char* kind;
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      // Folders come first, parents before what they hold.
+      {"folder", "C:\\", plain + "an empty name or one that ends in a dot or a blank"},
+      {"folder", "C:\\Windows\\System32\\Tasks\\Evil", "protected folder"},
+      {"file", "C:\\Windows\\System32\\evil.dll", "protected folder"},
+      {"file", "C:\\Windows\\Installer\\..\\System32\\evil.dll", plain + "a . or .. part"},
+      {"file", "C:\\Docs\\QZRemove Backup\\x\\..\\..\\..\\secret.txt", plain + "a . or .. part"},
+      {"file", "C:\\Apps\\.\\evil.dll", plain + "a . or .. part"},
+      {"file", "\\\\?\\C:\\Apps\\evil.dll", plain + "a device path"},
+      {"file", "\\\\.\\C:\\Apps\\evil.dll", plain + "a device path"},
+      {"file", "C:\\Apps\\readme.txt:evil", plain + "a stream name"},
+      {"file", "C:\\Apps\\a\x01" "b.txt", plain + "a control character"},
+      {"file", "C:\\Apps/evil.dll", plain + "a forward slash"},
+      {"file", "C:\\Apps\\evil.dll.", plain + "an empty name or one that ends in a dot or a blank"},
+      {"file", "C:\\Apps\\\\evil.dll", plain + "an empty name or one that ends in a dot or a blank"},
+      {"file", "Apps\\evil.dll", plain + "neither a drive nor a share path"},
+      {"file", "\\\\server\\share", plain + "a share without a name below it"},
+  };
+  CPassFixture fixture;
+  CMemoryPlatform& p = fixture.platform;
+  g_startupFacts.systemRootFolder = "C:\\Windows";
+  p.AddFile("C:\\Windows\\System32\\kernel32.dll", "system");
+  p.AddFile("C:\\secret.txt", "secret");
+  p.AddFolder("C:\\Apps");
+  CBackupBuilder backup(p);
+  Lines expected;
+  for (const Case& c : cases) {
+    const std::string relative = "files\\" + std::string(c.path.size() > 1 && c.path[1] == ':'
+                                                             ? c.path.substr(0, 1) + c.path.substr(2)
+                                                             : c.path);
+    if (std::string(c.kind) == "file") p.AddFile(kBackup + "\\" + relative, "forged");
+    backup.Line(std::string(c.kind) + "\t" + c.path + "\t" + relative);
+  }
+  // The installer's cached package and an application file are places a removal takes from.
+  backup.File("C:\\Windows\\Installer\\{CODE}\\cache.msi", "package");
+  backup.File("C:\\Apps\\The Quazium\\Quazapp.exe", "program");
+  backup.Write();
+  const Lines before = p.ListTree("C:\\Windows\\System32");
+
+  RestoreBackup(kBackup);
+
+  for (const Case& c : cases)
+    expected.push_back("Unable to restore " + std::string(c.kind) + " " + c.path + " (" +
+                       c.reason + ")");
+  expected.push_back("Restored file C:\\Windows\\Installer\\{CODE}\\cache.msi");
+  expected.push_back("Restored file C:\\Apps\\The Quazium\\Quazapp.exe");
+  EXPECT_EQ(fixture.ui.lines, expected);
+  EXPECT_EQ(g_pass.failedCount, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(p.ListTree("C:\\Windows\\System32"), before);
+  EXPECT_EQ(p.ListTree("C:\\Apps"),
+            (Lines{"C:\\Apps\\", "C:\\Apps\\The Quazium\\", "C:\\Apps\\The Quazium\\Quazapp.exe"}));
+  EXPECT_EQ(p.FileContents("C:\\secret.txt"), "secret");
+  EXPECT_EQ(p.FileContents("C:\\Windows\\Installer\\{CODE}\\cache.msi"), "package");
+}
+
+}  // namespace
+
+namespace {
+
+// The places a removal takes registry items from, in both views, and places it never takes from.
+TEST(RegistryRemovalPlaces, KnowsEveryStagesLocationsAndNothingElse) {
+  CSavedGlobals saved;
+  BuildKnownProductTable();
+  const std::string code = "C0DE0042-0001-4000-8000-000000000001";
+  const std::string packed = PackInstallerGuid(code);
+  ASSERT_FALSE(packed.empty());
+  const std::string currentVersion = "Software\\Microsoft\\Windows\\CurrentVersion";
+  const std::string wowCurrentVersion = "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion";
+  const std::string folders = currentVersion + "\\Installer\\Folders";
+  const std::string folderValue = "C:\\Apps\\The Quazium\\";
+  const std::string packedValue = packed;
+  const std::string runValue = "{" + code + "}";
+  struct Case {
+    RegKey root;
+    std::string key;
+    const std::string* value;
+    bool allowed;
+  } cases[] = {
+      // The settings keys and everything below them, in either view, and the maker's key.
+      {kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium\\5", nullptr, true},
+      {kHkeyLocalMachine, "Software\\Wow6432Node\\Brindlewick\\The Quazium", nullptr, true},
+      {kHkeyCurrentUser, "software\\brindlewick\\THE QUAZIUM\\Settings", &folderValue, true},
+      {kHkeyCurrentUser, "Software\\Brindlewick", nullptr, true},
+      {kHkeyCurrentUser, "Software\\Brindlewick\\Other Product", nullptr, false},
+      {kHkeyClassesRoot, "Quazapp.Document\\shell\\open", nullptr, true},
+      {kHkeyClassesRoot, "Wow6432Node\\.qzp", nullptr, true},
+      {kHkeyLocalMachine, "Software\\Classes\\Applications\\Quazapp.exe", nullptr, true},
+      {kHkeyClassesRoot, ".exe", nullptr, false},
+      {kHkeyCurrentUser, "AppEvents\\Schemes\\Apps\\Quazapp\\Open", nullptr, true},
+      {kHkeyCurrentUser, "AppEvents\\Schemes\\Apps\\Explorer", nullptr, false},
+      // Entries below the uninstall, installer-product and repair keys, never those keys.
+      {kHkeyLocalMachine, currentVersion + "\\Uninstall\\{" + code + "}", nullptr, true},
+      {kHkeyLocalMachine, wowCurrentVersion + "\\Uninstall\\The Quazium 4", nullptr, true},
+      {kHkeyLocalMachine, currentVersion + "\\Uninstall", nullptr, false},
+      {kHkeyLocalMachine,
+       currentVersion + "\\Installer\\UserData\\S-1-5-18\\Products\\" + packed +
+           "\\InstallProperties",
+       nullptr, true},
+      {kHkeyLocalMachine, "Software\\Wise Solutions\\Wise Installation System\\Repair\\QZ",
+       nullptr, true},
+      // The folder registrations: their values only.
+      {kHkeyLocalMachine, folders, &folderValue, true},
+      {kHkeyLocalMachine, folders, nullptr, false},
+      {kHkeyLocalMachine, folders + "\\Sub", &folderValue, false},
+      // The shared trees: what names a known product.
+      {kHkeyClassesRoot, "Installer\\Products\\" + packed, nullptr, true},
+      {kHkeyLocalMachine, "Software\\Classes\\Installer\\Features\\" + packed, nullptr, true},
+      {kHkeyClassesRoot, "Installer\\Products\\00000000000000000000000000000000", nullptr, false},
+      {kHkeyLocalMachine, currentVersion + "\\Installer\\UpgradeCodes\\1234", &packedValue, true},
+      {kHkeyLocalMachine, currentVersion + "\\Installer\\UpgradeCodes\\1234", nullptr, false},
+      // Start-up entries, services and other programs' keys, however named.
+      {kHkeyLocalMachine, currentVersion + "\\Run", &runValue, false},
+      {kHkeyLocalMachine, wowCurrentVersion + "\\Run", &runValue, false},
+      {kHkeyCurrentUser, currentVersion + "\\Run", &runValue, false},
+      {kHkeyLocalMachine, currentVersion + "\\RunOnce", nullptr, false},
+      {kHkeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Evil", nullptr, false},
+      {kHkeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\{" + code + "}", nullptr, false},
+      {kHkeyLocalMachine, currentVersion + "\\Explorer\\Browser Helper Objects\\{0}", nullptr,
+       false},
+      {kHkeyLocalMachine, "Software", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(RegistryPathText(c.root, c.key) + (c.value ? " value " + *c.value : ""));
+    EXPECT_EQ(IsRegistryRemovalPlace(c.root, c.key, c.value), c.allowed);
+  }
+}
+
+// A forged backup that adds a start-up entry and a service: both are refused and nothing is
+// written; the product's own key beside them comes back. A key that the cleanup of a shared tree
+// emptied and removed comes back with the product's values only.
+TEST(EngineRestore, ARegistryItemOnlyWhereARemovalTakes) {
+  const std::string run = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string service = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Evil";
+  const std::string reason = " (not a place a removal takes from)";
+  const std::string components =
+      "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\"
+      "S-1-5-18\\Components";
+  const std::string upgrade = "HKEY_CLASSES_ROOT\\Installer\\UpgradeCodes\\1234";
+  CSavedGlobals saved;
+  BuildKnownProductTable();
+  const std::string packed = PackInstallerGuid("C0DE0042-0001-4000-8000-000000000001");
+  RunRestoreCases(
+      {{"keys emptied by the cleanup of a shared tree",
+        [&](CMemoryPlatform&, CBackupBuilder& b) {
+          b.Key(upgrade);
+          b.Key(components + "\\ABCD", {Text(packed, "C:\\Apps\\Quazapp.exe")});
+          b.Key(components + "\\EF01", {Text("Evil", "C:\\evil.exe")});
+        },
+        {"Restored registry key " + upgrade, "Restored registry key " + components + "\\ABCD",
+         "Unable to restore registry key " + components + "\\EF01" + reason},
+        nullptr},
+       {"a start-up entry and a service",
+        [&](CMemoryPlatform&, CBackupBuilder& b) {
+          b.KeyValue(run, Text("Evil", "C:\\evil.exe"));
+          b.Key(service, {Text("ImagePath", "C:\\evil.exe")});
+          b.Key(kProduct, {Text("Owner", "Brindlewick")});
+        },
+        {"Unable to restore registry value " + run + "\\Evil" + reason,
+         "Unable to restore registry key " + service + reason, "Restored registry key " + kProduct},
+        [&](const CMemoryPlatform& p, const Lines&) {
+          EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine,
+                                   "Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
+          EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine, "SYSTEM"));
+        }}});
 }
 
 }  // namespace

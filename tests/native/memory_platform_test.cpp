@@ -311,6 +311,19 @@ TEST(MemoryFiles, FileInUseRefusesRemoveRenameAndWriteButNotRead) {
   EXPECT_FALSE(p.PathExists("C:\\App\\qz.exe"));
 }
 
+TEST(MemoryFiles, DeletionDeniedRefusesRemoveAndRenameButNotReadOrTheRestart) {
+  CMemoryPlatform p;
+  p.AddFile("C:\\App\\qz.exe", "MZ");
+  p.SetDeleteDenied("C:\\App\\qz.exe", true);
+  EXPECT_EQ(p.CrtRemove("C:\\App\\qz.exe"), kEacces);
+  EXPECT_EQ(p.CrtRename("C:\\App\\qz.exe", "C:\\App\\old.exe"), kEacces);
+  EXPECT_EQ(p.ProbeDeleteAccessA("C:\\App\\qz.exe"), kErrorAccessDenied);
+  EXPECT_EQ(p.CopyFileA("C:\\App\\qz.exe", "C:\\App\\copy.exe", true), kErrorSuccess);
+  EXPECT_EQ(p.MoveFileExA("C:\\App\\qz.exe", "", kMoveFileDelayUntilReboot), kErrorSuccess);
+  p.Restart();
+  EXPECT_FALSE(p.PathExists("C:\\App\\qz.exe"));
+}
+
 // A drive's root is no folder the real platform lets a test list or remove; the statuses and
 // listings of ordinary folders are in the platform contract, which runs against both platforms.
 TEST(MemoryFiles, DriveRootListsNoDotEntriesAndCannotBeRemoved) {

@@ -440,3 +440,51 @@ TEST_F(EngineOnWindows, KeyTreesOfAnyDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing inside the Windows folder goes, however a request reaches it: by its own name, in other
+// letter case, with a short name, through a host symbolic link (a reparse point under Wine) that
+// leads into System32; and a file request through that link is refused too. The installer's
+// cached package below the Installer folder still goes.
+TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
+  const std::string systemRoot = Environment("SystemRoot");
+  ASSERT_FALSE(systemRoot.empty());
+  g_startupFacts.systemRootFolder = systemRoot;
+  const std::string system32 = systemRoot + "\\System32";
+  char shortName[MAX_PATH + 1] = {};
+  ASSERT_GT(GetShortPathNameA((system32 + "\\drivers").c_str(), shortName, sizeof shortName), 0u);
+  std::string upper = system32;
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  const std::string link = scratchFolder + "\\Sys";
+  const bool linked = MakeFolderLink(link, system32);
+
+  ui.options.reallyRemove = 0;  // a walk that was not refused would only report
+  std::vector<std::string> folders = {system32, upper, shortName, systemRoot + "\\Fonts"};
+  if (linked) folders.push_back(link);
+  std::vector<std::string> expected;
+  for (const std::string& request : folders) {
+    g_pass = CPassState{};  // one pass per request: a pass reports a refused folder once
+    RemoveFolderTree(request, true);
+    expected.push_back("Unable to open folder " + request + " (protected folder)");
+  }
+  if (linked) {
+    RemoveFile(link + "\\kernel32.dll", false);
+    expected.push_back("Unable to open file " + link + "\\kernel32.dll (protected folder)");
+  }
+  EXPECT_EQ(ui.lines, expected);
+  EXPECT_TRUE(PathExists(system32 + "\\kernel32.dll"));
+
+  const std::string cache = systemRoot + "\\Installer\\{QZENGINE-CACHE-" +
+                            std::to_string(GetCurrentProcessId()) + "}";
+  MakeFile(cache + "\\package.msi");
+  ui.lines.clear();
+  ui.options.reallyRemove = 1;
+  RemoveFile(cache + "\\package.msi", false);
+  EXPECT_EQ(ui.lines, std::vector<std::string>{"Removed file " + cache + "\\package.msi"});
+  DeleteScratchTree(cache);
+  if (linked) RemoveFolderLink(link);
+  EXPECT_TRUE(PathExists(system32 + "\\kernel32.dll"));
+}
+
+}  // namespace

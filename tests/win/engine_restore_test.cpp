@@ -86,15 +86,17 @@ bool IsReadOnly(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-// The real platform and a recording window; a scratch key below HKEY_CURRENT_USER, a scratch class
-// below HKEY_CLASSES_ROOT and a scratch folder below the temp folder, all removed again. The
+// The real platform and a recording window; a scratch key below the product's settings key of
+// HKEY_CURRENT_USER, a scratch key below the product's document type in HKEY_CLASSES_ROOT (a
+// restore writes only where a removal may take) and a scratch folder below the temp folder, all
+// removed again. The
 // backup lives in the scratch folder's "backup", the restored files in its "target".
 class RestoreOnWindows : public ::testing::Test {
  protected:
   RestoreOnWindows() {
     const std::string tag = std::to_string(GetCurrentProcessId());
-    scratchKey = "Software\\QZRestoreTest\\" + tag;
-    scratchClass = ".qzrestoretest" + tag;
+    scratchKey = "Software\\Brindlewick\\The Quazium\\QZRestoreTest-" + tag;
+    scratchClass = "Quazapp.Document\\QZRestoreTest-" + tag;
     scratch = TempFolder() + "\\qzrestore-" + tag;
     backup = scratch + "\\backup";
     app = scratch + "\\target\\App";
@@ -105,8 +107,14 @@ class RestoreOnWindows : public ::testing::Test {
     MakeFolders(backup);
   }
   ~RestoreOnWindows() override {
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QZRestoreTest");
+    RegDeleteTreeA(HKEY_CURRENT_USER, scratchKey.c_str());
     RegDeleteTreeA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    // The scratch keys, then the keys above them when nothing else is in them.
+    RegDeleteKeyA(HKEY_CURRENT_USER, scratchKey.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Brindlewick\\The Quazium");
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Brindlewick");
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, scratchClass.c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "Quazapp.Document");
     DeleteScratchTree(scratch);
   }
 
@@ -258,6 +266,56 @@ TEST_F(RestoreOnWindows, ABackupComesBackExactlyAndOnlyOnce) {
   EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, keyPath, "Count"), std::string("4:\x07\0\0\0", 6));
   EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, keyPath, "Blob"), Expected(productValues[4]));
   EXPECT_EQ(FileBytes(app + "\\Quazapp.exe"), "a newer program");
+}
+
+}  // namespace
+
+namespace {
+
+bool KeyHasValue(HKEY root, const std::string& path, const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool found =
+      RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+// A forged backup: a start-up entry, a file in System32 and a ".." path that would copy a file
+// from outside the backup are refused, and nothing is written; the application file beside them
+// comes back.
+TEST_F(RestoreOnWindows, AForgedBackupWritesOnlyWhereARemovalMayTake) {
+  char systemRoot[MAX_PATH + 1] = {};
+  ASSERT_GT(GetEnvironmentVariableA("SystemRoot", systemRoot, sizeof systemRoot), 0u);
+  g_startupFacts.systemRootFolder = systemRoot;
+  const std::string tag = std::to_string(GetCurrentProcessId());
+  const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string evilName = "QZRestoreTest-" + tag;
+  const std::string evil = std::string(systemRoot) + "\\System32\\qzrestoretest-" + tag + ".dll";
+  const std::string outside = scratch + "\\outside.txt";
+  const std::string escaping = app + "\\..\\..\\outside.txt";
+  ASSERT_TRUE(MakeFileWithFolders(outside, "outside"));
+
+  CRegFileKey runSection;
+  runSection.keyText = "HKEY_CURRENT_USER\\" + run;
+  runSection.values = {Value(evilName, kRegSz, std::string("C:\\evil.exe\0", 12))};
+  AddSection(runSection, false);
+  AddBackupFile(evil, "MZ", 0, false);
+  items += "file\t" + escaping + "\t" + BackupRelativePath(escaping) + "\r\n";
+  AddBackupFile(app + "\\Quazapp.exe", "program", 0, false);
+  WriteBackup();
+
+  EXPECT_EQ(Restore(),
+            (Lines{"Unable to restore registry value HKEY_CURRENT_USER\\" + run + "\\" + evilName +
+                       " (not a place a removal takes from)",
+                   "Unable to restore file " + evil + " (protected folder)",
+                   "Unable to restore file " + escaping + " (not a plain path: a . or .. part)",
+                   "Restored file " + app + "\\Quazapp.exe"}));
+  EXPECT_EQ(g_pass.failedCount, 3);
+  EXPECT_FALSE(KeyHasValue(HKEY_CURRENT_USER, run, evilName));
+  EXPECT_EQ(GetFileAttributesA(evil.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(FileBytes(outside), "outside");
+  DeleteFileA(evil.c_str());
 }
 
 }  // namespace
