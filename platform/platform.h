@@ -202,6 +202,14 @@ class IPlatform {
   // failIfExists copy onto an existing name fails with 80). 0, or the Win32 error code.
   virtual long CopyFileA(const std::string& existing, const std::string& newName,
                          bool failIfExists) = 0;
+
+  // ---- Durability: what reaches the disk before a removal ----
+  // fflush and _commit of the stream: its bytes are handed to the system and the system writes
+  // them, with the file's size, to the disk (FlushFileBuffers) before it returns. 0, or errno.
+  virtual int CrtCommit(FileStream stream) = 0;
+  // The file at path (a copy just made) written to the disk (FlushFileBuffers through a handle
+  // opened for writing; a read-only file keeps its attribute). 0, or the Win32 error code.
+  virtual long CommitFileA(const std::string& path) = 0;
 };
 
 // The process-wide platform. app/ installs the real one at start-up; tests install their own.

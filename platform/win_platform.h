@@ -67,4 +67,8 @@ class CWin32Platform : public IPlatform {
                    std::uint32_t flags) override;
   long CopyFileA(const std::string& existing, const std::string& newName,
                  bool failIfExists) override;
+
+  // ---- Durability ----
+  int CrtCommit(FileStream stream) override;
+  long CommitFileA(const std::string& path) override;
 };

@@ -41,10 +41,13 @@ struct BackupFixture : CPassFixture {
         << error.Text();
     return keys;
   }
+  // The lines of items.txt after its first, which must be the header.
   Lines Items() const {
     Lines lines;
     std::string text = platform.FileContents(Folder() + "\\items.txt");
-    for (std::size_t at = 0; at < text.size();) {
+    const std::string header = std::string(kItemsHeader) + "\r\n";
+    EXPECT_EQ(text.substr(0, header.size()), header);
+    for (std::size_t at = header.size(); at < text.size();) {
       const std::size_t end = text.find("\r\n", at);
       lines.push_back(text.substr(at, end - at));
       at = end + 2;
@@ -155,18 +158,22 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
     bool inUse;
     bool unreadable;
     Lines lines;
-    const char* itemTail;  // after "file\t<path>\t"
+    // The file's lines, each after "file\t<path>\t": the first written before the file moves,
+    // a later one when it did not go as the first says.
+    Lines itemTails;
     std::vector<std::pair<std::string, std::string>> atRestart;
   };
   const Case cases[] = {
       {"another volume", "D:\\Q\\Quazapp.exe", false, false,
-       {"Removed file D:\\Q\\Quazapp.exe"}, "files\\D\\Q\\Quazapp.exe", {}},
+       {"Removed file D:\\Q\\Quazapp.exe"}, {"files\\D\\Q\\Quazapp.exe"}, {}},
       {"held", "C:\\Q\\Quazapp.exe", true, false,
        {"Unable to remove file C:\\Q\\Quazapp.exe (errno 13; removed at the next restart)"},
-       "files\\C\\Q\\Quazapp.exe (removed at the next restart)", {{"C:\\Q\\Quazapp.exe", ""}}},
+       {"files\\C\\Q\\Quazapp.exe", "files\\C\\Q\\Quazapp.exe (removed at the next restart)"},
+       {{"C:\\Q\\Quazapp.exe", ""}}},
       {"held and unreadable", "C:\\Q\\Quazapp.exe", true, true,
        {"Unable to remove file C:\\Q\\Quazapp.exe (errno 13; removed at the next restart)"},
-       "files\\C\\Q\\Quazapp.exe (at the next restart)", {{"C:\\Q\\Quazapp.exe", "<backup>"}}},
+       {"files\\C\\Q\\Quazapp.exe", "files\\C\\Q\\Quazapp.exe (at the next restart)"},
+       {{"C:\\Q\\Quazapp.exe", "<backup>"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -179,8 +186,10 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
     const std::string folder = FinishPassBackup();
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(fixture.Items(), Lines{"file\t" + std::string(c.path) + "\t" + c.itemTail});
-    std::string relative = c.itemTail;
+    Lines items;
+    for (const std::string& tail : c.itemTails) items.push_back("file\t" + std::string(c.path) + "\t" + tail);
+    EXPECT_EQ(fixture.Items(), items);
+    std::string relative = c.itemTails.back();
     relative = relative.substr(0, relative.find(" ("));
     const std::string copy = folder + "\\" + relative;
     std::vector<std::pair<std::string, std::string>> expected = c.atRestart;

@@ -355,13 +355,17 @@ TEST(EngineRestore, ADamagedRegistryFile) {
              u"[HKEY_CURRENT_USER\\Software\\Brindlewick\\The "
              u"Quazium\\Settings]\r\n\"Recent\"\r\n");
        },
-       {"Unable to restore registry key " + kProduct +
-            " (registry.reg: line 7: no '=' after the value name)",
-        "Unable to restore registry value " + valueText +
-            " (registry.reg: line 7: no '=' after the value name)",
+       // The whole section before the damaged line is restored; the cut one is not.
+       {"Unable to restore from " + kBackup +
+            " (registry.reg is damaged from line 7: no '=' after the value name; the sections "
+            "before it are restored)",
+        "Restored registry key " + kProduct,
+        "Unable to restore registry value " + valueText + " (its section is damaged)",
         restoredFile},
        [&](const CMemoryPlatform& p, const Lines&) {
-         EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine, "Software\\Brindlewick"));
+         EXPECT_TRUE(p.ValueExists(kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium",
+                                   "Version"));
+         EXPECT_FALSE(p.KeyExists(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium\\Settings"));
        }},
       {"registry.reg missing",
        [&](CMemoryPlatform& p, CBackupBuilder& b) {
