@@ -571,7 +571,9 @@ TEST(EngineRestore, NotABackup) {
 
 // The round trip: what a really-remove pass takes away with its backup, the restore puts back as
 // it was, key for key, value for value, file for file; and it names every removed item back.
-TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
+// Names that hold line breaks and TABs (shaped as items.txt lines) come back exactly and add no
+// item. losePower: the power goes right after the pass, and only what is on the disk remains.
+void RoundTrip(bool losePower) {
   CPassFixture fixture;
   CMemoryPlatform& p = fixture.platform;
   g_run.backupRoot = "C:\\Docs";
@@ -594,15 +596,20 @@ TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
   p.SetModifiedTime(kApp + "\\Templates\\Default.qzt", kModified + 1);
   p.AddFolder(kApp + "\\Lang");
   p.AddFile("C:\\Users\\u\\Desktop\\The Quazium.lnk", "link");
+  const std::string forged = "\r\nfile\tC:\\Windows\\System32\\q.dll\tfiles\\C\\Windows\\q.dll";
+  p.SetString(kHkeyLocalMachine, product + "\\5", "Line" + forged, "100%\r\n");
+  p.SetString(kHkeyLocalMachine, folders, "C:\\Odd" + forged, "");
   const Lines before = State(p);
 
   RemoveRegistryKeyTree(kHkeyLocalMachine, "Software\\Brindlewick", "The Quazium", false);
   RemoveRegistryValue(kHkeyLocalMachine, folders, kApp + "\\", false);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Odd" + forged, false);
   RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzp", false);
   RemoveFolderTree(kApp, true);
   RemoveFile("C:\\Users\\u\\Desktop\\The Quazium.lnk", false);
   const std::string backup = FinishPassBackup();
   ASSERT_FALSE(backup.empty());
+  if (losePower) p.LosePower();
   std::set<std::string> removed;
   for (const std::string& line : fixture.ui.lines) {
     ASSERT_EQ(line.compare(0, 8, "Removed "), 0) << line;
@@ -637,6 +644,13 @@ TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
     if (line.compare(0, 8, "C:\\Docs\\") != 0) expected.push_back(line);
   }
   EXPECT_EQ(after, expected);
+}
+
+TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
+  for (const bool losePower : {false, true}) {
+    SCOPED_TRACE(losePower ? "power lost after the pass" : "as written");
+    RoundTrip(losePower);
+  }
 }
 
 // A file held by a running program is copied into the backup and removed at the next restart:
