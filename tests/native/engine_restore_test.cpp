@@ -537,6 +537,61 @@ TEST(EngineRestore, FoldersAndFiles) {
 }
 
 // A folder that is not a backup: one line that says why, and nothing else.
+// An items.txt whose tail is damaged (power lost while it was written: zeros, or a last line
+// without its end) gives the items before the damage; escaped fields are read back; a later line
+// for a file stands for it.
+TEST(EngineRestore, ADamagedOrRewrittenItemsFile) {
+  const std::string header = std::string(kItemsHeader) + "\r\n";
+  const std::string zeros(40, '\0');
+  const std::string a = "C:\\Q\\a.txt";
+  const std::string b = "C:\\Q\\b%.txt";
+  const std::string damaged = "Unable to restore from " + kBackup + " (items.txt is damaged from line ";
+  const std::string restoredA = "Restored file " + a;
+  const auto bothFiles = [&](CBackupBuilder& builder) {
+    builder.File(a, "a");
+    builder.platform.AddFile(kBackup + "\\" + BackupRelativePath(b), "b");
+  };
+  const std::string lineB =
+      "file\t" + EscapeItemField(b) + "\t" + EscapeItemField(BackupRelativePath(b)) + "\r\n";
+  std::vector<RestoreCase> cases = {
+      {"zeros after the lines",
+       [&](CMemoryPlatform&, CBackupBuilder& builder) {
+         bothFiles(builder);
+         builder.items = header + builder.items + lineB + zeros;
+       },
+       {damaged + "4; the items before it are restored)", restoredA, "Restored file " + b}, {}},
+      {"a last line without its end",
+       [&](CMemoryPlatform&, CBackupBuilder& builder) {
+         bothFiles(builder);
+         builder.items = header + builder.items + lineB.substr(0, 12);
+       },
+       {damaged + "3; the items before it are restored)", restoredA}, {}},
+      {"zeros in a file without escapes",
+       [&](CMemoryPlatform&, CBackupBuilder& builder) {
+         bothFiles(builder);
+         builder.items += zeros;
+       },
+       {damaged + "2; the items before it are restored)", restoredA}, {}},
+      {"a field that was not written escaped",
+       [&](CMemoryPlatform&, CBackupBuilder& builder) {
+         bothFiles(builder);
+         builder.items = header + builder.items + "file\tC:\\Q\\b%zz\tfiles\\C\\Q\\b%zz\r\n";
+       },
+       {"Unable to restore from " + kBackup + " (items.txt line 3 is not an item)", restoredA}, {}},
+      {"a file that did not go after all, and one that waits for the restart",
+       [&](CMemoryPlatform& p, CBackupBuilder& builder) {
+         bothFiles(builder);
+         p.AddFile(b, "b");  // still at its place until the restart
+         builder.items = header + builder.items + lineB + "file\t" + a + "\t" +
+                         kNotRemovedWhere + "\r\n" + lineB.substr(0, lineB.size() - 2) +
+                         kRemovedAtRestartSuffix + "\r\n";
+       },
+       {"Unable to restore file " + b + " (" + kRestoreRemovedAtNextRestart + ")"},
+       [&](const CMemoryPlatform& p, const Lines&) { EXPECT_FALSE(p.PathExists(a)); }},
+  };
+  RunRestoreCases(cases);
+}
+
 TEST(EngineRestore, NotABackup) {
   struct Case {
     const char* name;
