@@ -198,18 +198,25 @@ std::vector<CBackupItem> ParseBackupItems(const std::string& text,
   return LastLineOfEachFile(std::move(items));
 }
 
-int ReadWholeFile(const std::string& path, std::string* bytes) {
+int ReadWholeFile(const std::string& path, std::string* bytes, std::size_t limit) {
   CFileStream stream;
   if (const int error = g_platform->CrtFopen(path, "rb", stream.Put())) return error;
   std::string read;
   char block[65536];
   for (;;) {
     const std::size_t count = g_platform->CrtFread(block, sizeof block, stream.Get());
+    if (count > limit - read.size()) return kFileTooLarge;
     read.append(block, count);
     if (count < sizeof block) break;
   }
   *bytes = std::move(read);
   return 0;
+}
+
+std::string ReadFailure(const std::string& name, int error) {
+  if (error == kFileTooLarge)
+    return name + " is larger than " + std::to_string(kMaxRestoreFileBytes >> 20) + " MiB";
+  return "cannot read " + name + ": " + ErrnoDetail(error);
 }
 
 void ReportRestored(const std::string& kind, const std::string& path) {
@@ -234,7 +241,7 @@ void RestoreBackup(const std::string& backupFolder) {
   }
   std::string text;
   if (const int error = ReadWholeFile(folder + "\\items.txt", &text)) {
-    ReportBackupUnreadable(folder, "cannot read items.txt: " + ErrnoDetail(error));
+    ReportBackupUnreadable(folder, ReadFailure("items.txt", error));
     return;
   }
   std::vector<std::size_t> badLines;

@@ -38,8 +38,24 @@ std::vector<CBackupItem> ParseBackupItems(const std::string& text,
                                           std::vector<std::size_t>* badLines,
                                           std::size_t* damagedLine = nullptr);
 
-// A whole file's bytes ("rb"); 0, or the C runtime's errno.
-int ReadWholeFile(const std::string& path, std::string* bytes);
+// The largest items.txt or registry.reg a restore reads: 256 MiB. A backup's files grow with what a
+// pass removed, and even a removal that took a whole large software hive writes far less; the
+// restore holds a file whole and its parse about three times as much again, which a 32-bit
+// process can still hold at this size. A larger file is refused unread instead of running the
+// process out of memory.
+constexpr std::size_t kMaxRestoreFileBytes = std::size_t{256} << 20;
+
+// errno EFBIG: the file is larger than the limit ReadWholeFile was given.
+constexpr int kFileTooLarge = 27;
+
+// A whole file's bytes ("rb"), at most limit of them; 0, kFileTooLarge for a larger file (bytes
+// untouched), or the C runtime's errno.
+int ReadWholeFile(const std::string& path, std::string* bytes,
+                  std::size_t limit = kMaxRestoreFileBytes);
+
+// Why a backup file could not be read: "cannot read <name>: errno <n>", or for one that is too
+// large "<name> is larger than 256 MiB".
+std::string ReadFailure(const std::string& name, int error);
 
 // "Unable to restore from <folder> (<reason>)": the backup, or a part of it, cannot be read.
 // Outcome kFailed as kind "backup", counted in g_pass.failedCount.

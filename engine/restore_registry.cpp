@@ -255,7 +255,7 @@ void RestoreRegistryItems(const std::string& backupFolder,
   std::string damaged;  // why the sections after those read are not read
   std::string bytes;
   if (const int error = ReadWholeFile(backupFolder + "\\registry.reg", &bytes)) {
-    unreadable = "cannot read registry.reg: " + ErrnoDetail(error);
+    unreadable = ReadFailure("registry.reg", error);
   } else if (CRegFileError parseError; !ParseRegFilePrefix(bytes, &sections, &parseError)) {
     if (sections.empty()) {
       unreadable = "registry.reg: " + parseError.Text();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/backup.h"
+#include "engine/restore_parts.h"
 #include "engine/removal.h"
 #include "platform/handles.h"
 #include "tests/native/recording_ui.h"
@@ -590,6 +591,23 @@ TEST(EngineRestore, ADamagedOrRewrittenItemsFile) {
        [&](const CMemoryPlatform& p, const Lines&) { EXPECT_FALSE(p.PathExists(a)); }},
   };
   RunRestoreCases(cases);
+}
+
+// A backup file larger than the limit is refused unread: a restore never tries to hold an absurd
+// file in memory.
+TEST(EngineRestore, ReadsNoFileLargerThanItsLimit) {
+  CPassFixture fixture;
+  fixture.platform.AddFile("C:\\B\\ten.txt", std::string(10, 'x'));
+  for (const std::size_t limit : {std::size_t{10}, std::size_t{100000}}) {
+    std::string bytes = "unchanged";
+    EXPECT_EQ(ReadWholeFile("C:\\B\\ten.txt", &bytes, limit), 0);
+    EXPECT_EQ(bytes, std::string(10, 'x'));
+  }
+  std::string bytes = "unchanged";
+  EXPECT_EQ(ReadWholeFile("C:\\B\\ten.txt", &bytes, 9), kFileTooLarge);
+  EXPECT_EQ(bytes, "unchanged");
+  EXPECT_EQ(ReadFailure("items.txt", kFileTooLarge), "items.txt is larger than 256 MiB");
+  EXPECT_EQ(ReadFailure("items.txt", 2), "cannot read items.txt: errno 2");
 }
 
 TEST(EngineRestore, NotABackup) {
