@@ -34,7 +34,9 @@ struct CPassBackup {
   CFileStream registry;  // registry.reg, binary
   CFileStream items;     // items.txt, binary
   bool broken = false;   // a write failed: nothing more can be trusted to it
-  bool uncommitted = false;  // written since the last CommitPassBackup
+  // Written since the last CommitPassBackup: only a file written to is committed.
+  bool registryUncommitted = false;
+  bool itemsUncommitted = false;
 };
 CPassBackup g_backup;
 
@@ -86,7 +88,8 @@ bool EnsureBackup() {
     g_backup.broken = true;
     return false;
   }
-  g_backup.uncommitted = true;
+  g_backup.registryUncommitted = true;
+  g_backup.itemsUncommitted = true;
   return true;
 }
 
@@ -96,7 +99,7 @@ bool WriteItemLine(const std::string& kind, const std::string& path, const std::
     g_backup.broken = true;
     return false;
   }
-  g_backup.uncommitted = true;
+  g_backup.itemsUncommitted = true;
   return true;
 }
 
@@ -114,7 +117,7 @@ bool WriteRegistryItem(const CRegFileKey& section, const std::string& kind,
     g_backup.broken = true;
     return false;
   }
-  g_backup.uncommitted = true;
+  g_backup.registryUncommitted = true;
   return WriteItemLine(kind, path, "registry.reg");
 }
 
@@ -256,14 +259,22 @@ bool BackUpFolder(const std::string& path, bool isLink) {
 }
 
 bool CommitPassBackup() {
-  if (!g_backup.uncommitted) return !g_backup.broken;
+  if (g_backup.broken) return false;
   // registry.reg first: a registry line of items.txt on the disk has its section there too.
-  if (g_backup.broken || g_platform->CrtCommit(g_backup.registry.Get()) != 0 ||
-      g_platform->CrtCommit(g_backup.items.Get()) != 0) {
-    g_backup.broken = true;
-    return false;
+  if (g_backup.registryUncommitted) {
+    if (g_platform->CrtCommit(g_backup.registry.Get()) != 0) {
+      g_backup.broken = true;
+      return false;
+    }
+    g_backup.registryUncommitted = false;
   }
-  g_backup.uncommitted = false;
+  if (g_backup.itemsUncommitted) {
+    if (g_platform->CrtCommit(g_backup.items.Get()) != 0) {
+      g_backup.broken = true;
+      return false;
+    }
+    g_backup.itemsUncommitted = false;
+  }
   return true;
 }
 
