@@ -43,8 +43,8 @@ std::string LogTimeText(std::int64_t calendarSeconds);
 // report keeps the exact text).
 std::string OneLineText(const std::string& text);
 
-// One report line (OneLineText of text): to the log, then the pump runs, then the line is on its way to the pane. A close
-// confirmed in that pump leaves the line in the log only.
+// One report line (OneLineText of text): to the log, then the pump runs, then the line is on its
+// way to the pane. A close confirmed in that pump leaves the line in the log only.
 //
 // The pane is not updated line by line: lines wait in memory and go into the edit control together,
 // at the end of its text, at most every kPaneUpdateMilliseconds, or, when the last update took

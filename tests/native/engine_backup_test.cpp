@@ -189,7 +189,8 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
     Lines items;
-    for (const std::string& tail : c.itemTails) items.push_back("file\t" + std::string(c.path) + "\t" + tail);
+    for (const std::string& tail : c.itemTails)
+      items.push_back("file\t" + std::string(c.path) + "\t" + tail);
     EXPECT_EQ(fixture.Items(), items);
     std::string relative = c.itemTails.back();
     relative = relative.substr(0, relative.find(" ("));
@@ -392,10 +393,13 @@ TEST(EngineBackup, EachRecordIsOnTheDiskBeforeItsItemGoes) {
          for (int i = 0; i < 100; ++i) {
            const std::string branch = product + "\\Branch" + std::to_string(i);
            p.SetDword(kHkeyCurrentUser, branch, "Index", static_cast<std::uint32_t>(i));
-           for (int j = 0; j < 12; ++j) p.AddKey(kHkeyCurrentUser, branch + "\\Leaf" + std::to_string(j));
+           for (int j = 0; j < 12; ++j)
+             p.AddKey(kHkeyCurrentUser, branch + "\\Leaf" + std::to_string(j));
          }
        },
-       [] { RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false); },
+       [] {
+         RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+       },
        3},
       {"a value",
        [&](CMemoryPlatform& p) { p.SetString(kHkeyCurrentUser, product, "Recent", "x"); },

@@ -560,6 +560,7 @@ TEST(RegFileParser, ReadsTheWholeSectionsBeforeADamagedTail) {
   const std::u16string second =
       u"\r\n[HKEY_CURRENT_USER\\Software\\QZ\\Sub]\r\n\"B\"=hex:01,02,\\\r\n  03\r\n";
   const std::string whole = FileBytes(kHeaderLine + first + second);
+  const std::u16string subKey = first + u"\r\n[HKEY_CURRENT_USER\\Software\\QZ\\Sub]\r\n";
   const std::string zeros(64, '\0');
   struct Case {
     const char* what;
@@ -571,14 +572,14 @@ TEST(RegFileParser, ReadsTheWholeSectionsBeforeADamagedTail) {
       {"zeros after the last section", whole + zeros, 2, 9},
       {"zeros from the start of a section", FileBytes(kHeaderLine + first) + zeros, 1, 5},
       {"zeros inside a value line",
-       FileBytes(kHeaderLine + first + u"\r\n[HKEY_CURRENT_USER\\Software\\QZ\\Sub]\r\n\"B\"=hex:01") +
+       FileBytes(kHeaderLine + subKey + u"\"B\"=hex:01") +
            zeros,
        1, 7},
       {"a byte list cut at its continuing line",
-       FileBytes(kHeaderLine + first + u"\r\n[HKEY_CURRENT_USER\\Software\\QZ\\Sub]\r\n\"B\"=hex:01,\\\r\n"),
+       FileBytes(kHeaderLine + subKey + u"\"B\"=hex:01,\\\r\n"),
        1, 7},
       {"a quoted name cut short",
-       FileBytes(kHeaderLine + first + u"\r\n[HKEY_CURRENT_USER\\Software\\QZ\\Sub]\r\n\"B"), 1, 7},
+       FileBytes(kHeaderLine + subKey + u"\"B"), 1, 7},
       {"a key line cut short", FileBytes(kHeaderLine + first + u"\r\n[HKEY_CURRENT_USER\\Soft"), 1,
        6},
       {"half a character at the end", whole + "\x41", 2, 0},

@@ -366,7 +366,8 @@ TEST(EngineRestore, ADamagedRegistryFile) {
        [&](const CMemoryPlatform& p, const Lines&) {
          EXPECT_TRUE(p.ValueExists(kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium",
                                    "Version"));
-         EXPECT_FALSE(p.KeyExists(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium\\Settings"));
+         EXPECT_FALSE(
+             p.KeyExists(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium\\Settings"));
        }},
       {"registry.reg missing",
        [&](CMemoryPlatform& p, CBackupBuilder& b) {
@@ -546,7 +547,8 @@ TEST(EngineRestore, ADamagedOrRewrittenItemsFile) {
   const std::string zeros(40, '\0');
   const std::string a = "C:\\Q\\a.txt";
   const std::string b = "C:\\Q\\b%.txt";
-  const std::string damaged = "Unable to restore from " + kBackup + " (items.txt is damaged from line ";
+  const std::string damaged =
+      "Unable to restore from " + kBackup + " (items.txt is damaged from line ";
   const std::string restoredA = "Restored file " + a;
   const auto bothFiles = [&](CBackupBuilder& builder) {
     builder.File(a, "a");

@@ -170,6 +170,7 @@ TEST_F(ResultsLogTest, AppendResultGoesToLogAndToTheEndOfThePane) {
 // A name that holds control characters cannot make a line of its own: the pane and the log show
 // them escaped, one line per report line; a backslash stays itself.
 TEST_F(ResultsLogTest, ControlCharactersInALineAreShownEscaped) {
+  static const char kEscapes[] = "esc\x1b[2J nul\0 del\x7f";
   struct Case {
     std::string text;
     std::string shown;
@@ -178,7 +179,7 @@ TEST_F(ResultsLogTest, ControlCharactersInALineAreShownEscaped) {
       {"Removed registry value HKEY_CURRENT_USER\\Software\\QZ\\a\r\nRemoved file C:\\x",
        "Removed registry value HKEY_CURRENT_USER\\Software\\QZ\\a\\r\\nRemoved file C:\\x"},
       {"tab\there", "tab\\there"},
-      {std::string("esc\x1b[2J nul\0 del\x7f", sizeof "esc\x1b[2J nul\0 del\x7f" - 1), "esc\\x1B[2J nul\\x00 del\\x7F"},
+      {std::string(kEscapes, sizeof kEscapes - 1), "esc\\x1B[2J nul\\x00 del\\x7F"},
       {"C:\\n\\r and 100%", "C:\\n\\r and 100%"},
       {"\x83\x5c\x83\x74", "\x83\x5c\x83\x74"},  // double-byte characters stay
   };

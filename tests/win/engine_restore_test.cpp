@@ -327,11 +327,9 @@ TEST_F(RestoreOnWindows, ARemovalsBackupRestoresNamesWithLineBreaksAndSurvivesAZ
   ASSERT_TRUE(MakeFileWithFolders(made + "\\items.txt", damagedItems));
   const Lines lines = Restore();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].rfind("Unable to restore from " + made + " (items.txt is damaged from line 3", 0), 0u)
-      << lines[0];
-  EXPECT_EQ(lines[1].rfind("Unable to restore from " + made + " (registry.reg is damaged from line ", 0),
-            0u)
-      << lines[1];
+  const std::string from = "Unable to restore from " + made;
+  EXPECT_EQ(lines[0].rfind(from + " (items.txt is damaged from line 3", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(from + " (registry.reg is damaged from line ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], "Restored registry key " + product);
   EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, keyPath, "Top"), std::string("1:t\0", 4));
   EXPECT_EQ(OpenDeep(HKEY_CURRENT_USER, keyPath + "\\Sub"), nullptr);
