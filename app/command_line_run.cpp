@@ -1,5 +1,7 @@
 #include "app/command_line_run.h"
 
+#include <new>
+
 #include "app/command_line.h"
 #include "app/exit_code.h"
 #include "app/restore_run.h"
@@ -50,14 +52,29 @@ int RefuseCommandLine(const CCommandLineParse& parse, IRunSystem& system,
   return kExitInvalidCommandLine;
 }
 
-}  // namespace
+// The end of a run that ran out of memory: its line on the console or in a box, and in the log
+// when one is open. Each step may fail for want of memory in turn; what can be shown is.
+int EndOutOfMemory(IRunSystem& system, bool quiet) {
+  try {
+    IPassWindow& window = system.Window(quiet);
+    try {
+      WriteLogLine(window, kOutOfMemoryLine);
+    } catch (const std::bad_alloc&) {
+    }
+    ClosePassLog();
+    window.ShowMessage(kOutOfMemoryLine, false);
+  } catch (const std::bad_alloc&) {
+  }
+  return kExitFailure;
+}
 
-int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
-            const std::string& versionText, const StageTable& stages,
-            const std::vector<std::size_t>& inexact) {
+int RunToolOnce(const std::vector<std::string>& arguments, IRunSystem& system,
+                const std::string& versionText, const StageTable& stages,
+                const std::vector<std::size_t>& inexact, bool* quietRun) {
   // Reading the arguments touches nothing; the lock comes before anything that does.
   const CCommandLineParse parse = ParseCommandLine(arguments, inexact);
   const bool quiet = parse.commandLine.quiet;
+  *quietRun = quiet;
   if (!system.TakeInstanceLock()) {
     system.Window(quiet).ShowMessage(kAlreadyRunningMessage, false);
     return kExitAlreadyRunning;
@@ -84,4 +101,17 @@ int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
   if (logRefused) return kExitLogFolder;
   if (commandLine.mode == CCommandLine::Mode::kRestore) return RunRestore(window, setup);
   return RunSinglePass(window, setup, stages);
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
+            const std::string& versionText, const StageTable& stages,
+            const std::vector<std::size_t>& inexact) {
+  bool quiet = false;
+  try {
+    return RunToolOnce(arguments, system, versionText, stages, inexact, &quiet);
+  } catch (const std::bad_alloc&) {
+    return EndOutOfMemory(system, quiet);
+  }
 }

@@ -33,6 +33,10 @@ class IRunSystem {
 
 constexpr char kAlreadyRunningMessage[] = "The Quazium Removal Tool is already running.";
 
+// The line of a run that ran out of memory (std::bad_alloc anywhere in it); it ends with
+// kExitFailure (1603).
+constexpr char kOutOfMemoryLine[] = "The Quazium Removal Tool ran out of memory and stopped.";
+
 // Runs the tool for its arguments (without the program name, in the ANSI code page; inexact as for
 // ParseCommandLine):
 // 1. When another instance holds the lock, kAlreadyRunningMessage is shown (a box, or the console
@@ -48,6 +52,8 @@ constexpr char kAlreadyRunningMessage[] = "The Quazium Removal Tool is already r
 //    (errno <n>)") or cannot be trusted ("The folder <folder> cannot be trusted (<reason>)"), that
 //    line is shown and the run ends with kExitLogFolder before it searches, removes or restores
 //    anything. (A refused command line still ends with kExitInvalidCommandLine, without a log.)
+// 6. Memory running out anywhere in the run ends it: kOutOfMemoryLine on the console (or in a box)
+//    and in the log when one is open, and kExitFailure; never an abort.
 int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,
             const std::string& versionText, const StageTable& stages,
             const std::vector<std::size_t>& inexact = {});

@@ -89,7 +89,31 @@ void WriteLogLine(IPassWindow& window, const std::string& text) {
   g_platform->CrtFputs(timeText + ". " + text + "\n", g_logFile);  // write errors are ignored
 }
 
-void AppendResultLine(IPassWindow& window, const std::string& text) {
+std::string OneLineText(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0x0F];
+    }
+  }
+  return out;
+}
+
+void AppendResultLine(IPassWindow& window, const std::string& rawText) {
+  const std::string text = OneLineText(rawText);
   WriteLogLine(window, text);
   PumpYieldToUi(window);
   g_paneWaiting += text;

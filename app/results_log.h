@@ -36,8 +36,17 @@ void WriteLogLine(IPassWindow& window, const std::string& text);
 // when the time cannot be converted.
 std::string LogTimeText(std::int64_t calendarSeconds);
 
-// One report line: to the log, then the pump runs, then the line is on its way to the pane. A close
-// confirmed in that pump leaves the line in the log only.
+// A report line as the pane, the log and the console show it: each control character of the text
+// (an item's name may hold any, a line break included) written visibly, so that one line is one
+// item. It reads: "\r", "\n" and "\t" stand for a carriage return, a line feed and a TAB, "\x"
+// and two upper-case hexadecimal digits for any other byte below 0x20 and for 0x7F; every other
+// byte, a backslash included, is itself (paths are full of backslashes, and a name that holds the
+// two characters "\n" reads the same as one with a line feed: the lines are for reading; the JSON
+// report keeps the exact text).
+std::string OneLineText(const std::string& text);
+
+// One report line (OneLineText of text): to the log, then the pump runs, then the line is on its
+// way to the pane. A close confirmed in that pump leaves the line in the log only.
 //
 // The pane is not updated line by line: lines wait in memory and go into the edit control together,
 // at the end of its text, at most every kPaneUpdateMilliseconds, or, when the last update took

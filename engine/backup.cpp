@@ -36,6 +36,9 @@ struct CPassBackup {
   CFileStream registry;  // registry.reg, binary
   CFileStream items;     // items.txt, binary
   bool broken = false;   // a write failed: nothing more can be trusted to it
+  // Written since the last CommitPassBackup: only a file written to is committed.
+  bool registryUncommitted = false;
+  bool itemsUncommitted = false;
 };
 CPassBackup g_backup;
 
@@ -52,7 +55,7 @@ std::string FolderStamp() {
   return text;
 }
 
-// Writes bytes to the stream and hands them to the system.
+// Writes bytes to the stream and hands them to the system; CommitPassBackup puts them on the disk.
 bool WriteFlushed(const CFileStream& stream, const std::string& bytes) {
   return g_platform->CrtFwrite(bytes, stream.Get()) == 0 &&
          g_platform->CrtFflush(stream.Get()) == 0;
@@ -99,19 +102,30 @@ bool EnsureBackup() {
   if (!WriteWholeFile(folder, "README.txt", kReadme) ||
       !CreateNewFile(folder, "registry.reg", &g_backup.registry) ||
       !WriteFlushed(g_backup.registry, RegFileHeader()) ||
-      !CreateNewFile(folder, "items.txt", &g_backup.items)) {
+      !CreateNewFile(folder, "items.txt", &g_backup.items) ||
+      !WriteFlushed(g_backup.items, std::string(kItemsHeader) + "\r\n")) {
     g_backup.broken = true;
     return false;
   }
+  g_backup.registryUncommitted = true;
+  g_backup.itemsUncommitted = true;
   return true;
 }
 
 bool WriteItemLine(const std::string& kind, const std::string& path, const std::string& where) {
-  if (!WriteFlushed(g_backup.items, kind + "\t" + path + "\t" + where + "\r\n")) {
+  if (!WriteFlushed(g_backup.items,
+                    kind + "\t" + EscapeItemField(path) + "\t" + EscapeItemField(where) + "\r\n")) {
     g_backup.broken = true;
     return false;
   }
+  g_backup.itemsUncommitted = true;
   return true;
+}
+
+// A later line for a file that says what became of it after all (see restore_parts.h): written
+// when the file did not go as its first line said, so that a restore does not look for it.
+void SupersedeFileLine(const std::string& path, const std::string& where) {
+  if (!g_backup.broken) WriteItemLine("file", path, where);
 }
 
 // One registry item: its section in registry.reg, then its line in items.txt.
@@ -122,6 +136,7 @@ bool WriteRegistryItem(const CRegFileKey& section, const std::string& kind,
     g_backup.broken = true;
     return false;
   }
+  g_backup.registryUncommitted = true;
   return WriteItemLine(kind, path, "registry.reg");
 }
 
@@ -181,7 +196,9 @@ bool BackUpValue(RegKey key, const std::string& keyText, const std::string& valu
   CRegFileKey section;
   section.keyText = keyText;
   section.values.push_back(value);
-  return WriteRegistryItem(section, "registry value", keyText + "\\" + valueName);
+  // A value removed on its own goes at once: its record goes to the disk now.
+  return WriteRegistryItem(section, "registry value", keyText + "\\" + valueName) &&
+         CommitPassBackup();
 }
 
 FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
@@ -191,75 +208,143 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
   const std::string target = g_backup.folder + "\\" + relative;
   if (MakeOwnFolderWithParents(ParentFolderOf(target)) != 0) return FileBackupOutcome::kFailed;
 
+  // The file's line is on the disk before the file moves: after a crash at any point a restore
+  // finds every file that left its place. When the file does not go after all, a later line
+  // says so.
+  if (!WriteItemLine("file", path, relative) || !CommitPassBackup())
+    return FileBackupOutcome::kFailed;
+
   // On the same volume a rename is the backup and the removal at once.
   const int renamed = g_platform->CrtRename(path, target);
-  if (renamed == kEnoent) return FileBackupOutcome::kVanished;
-  if (renamed == 0) {
-    if (WriteItemLine("file", path, relative)) return FileBackupOutcome::kRemoved;
-    // A restore finds only what items.txt lists: without its line the file goes back to its
-    // place. Should even that fail, it is gone from there, and that is what the line says.
-    return g_platform->CrtRename(target, path) == 0 ? FileBackupOutcome::kFailed
-                                                    : FileBackupOutcome::kRemoved;
+  if (renamed == 0) return FileBackupOutcome::kRemoved;
+  if (renamed == kEnoent) {
+    SupersedeFileLine(path, kNotRemovedWhere);
+    return FileBackupOutcome::kVanished;
   }
   if (renamed != kExdev && renamed != kEacces) {
+    SupersedeFileLine(path, kNotRemovedWhere);
     *error = renamed;
     return FileBackupOutcome::kFailed;
   }
 
-  // Another volume, or a file a running program holds: a copy first.
+  // Another volume, or a file a running program holds: a copy first, on the disk before the
+  // original goes.
   if (g_platform->CopyFileA(path, target, true) == kErrorSuccess) {
-    g_platform->CrtChmod(path, kModeReadWrite);
-    const int removed = g_platform->CrtRemove(path);
-    FileBackupOutcome outcome = FileBackupOutcome::kRemoved;
-    std::string where = relative;
-    if (removed != 0 && removed != kEnoent) {
-      *error = removed;
-      // Only a file that another program holds waits for the restart; one the account may not
-      // delete stays.
-      if (removed != kEacces || !HeldByAnotherProgram(path) ||
-          g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) != 0) {
-        // The file stays, and nothing of it stays in the backup.
-        g_platform->CrtChmod(target, kModeReadWrite);  // the copy keeps a read-only attribute
-        g_platform->CrtRemove(target);
-        return FileBackupOutcome::kFailed;
-      }
-      // Until the restart the file is still at its place: a restore must not take it for one
-      // that is back.
-      outcome = FileBackupOutcome::kAtRestart;
-      where += kRemovedAtRestartSuffix;
-    }
-    if (WriteItemLine("file", path, where)) return outcome;
-    // A restore finds only what items.txt lists: without its line the file goes back to its
-    // place, and its copy leaves the backup. (One that waits for the restart keeps its copy: the
-    // removal cannot be taken back.)
-    if (outcome == FileBackupOutcome::kRemoved &&
-        g_platform->CopyFileA(target, path, true) == kErrorSuccess) {
-      g_platform->CrtChmod(target, kModeReadWrite);
+    const auto dropCopy = [&target]() {
+      g_platform->CrtChmod(target, kModeReadWrite);  // the copy keeps a read-only attribute
       g_platform->CrtRemove(target);
+    };
+    if (g_platform->CommitFileA(target) != kErrorSuccess) {
+      dropCopy();
+      SupersedeFileLine(path, kNotRemovedWhere);
       return FileBackupOutcome::kFailed;
     }
-    return outcome;
+    g_platform->CrtChmod(path, kModeReadWrite);
+    const int removed = g_platform->CrtRemove(path);
+    if (removed == 0 || removed == kEnoent) return FileBackupOutcome::kRemoved;
+    *error = removed;
+    // Until the restart the file is still at its place: its line says so before the restart is
+    // asked for, so that a restore does not take it for one that is back.
+    // Only a file that another program holds waits for the restart; one the account may not
+    // delete stays.
+    if (removed == kEacces && HeldByAnotherProgram(path) &&
+        WriteItemLine("file", path, relative + kRemovedAtRestartSuffix) && CommitPassBackup() &&
+        g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) == 0) {
+      return FileBackupOutcome::kAtRestart;
+    }
+    // The file stays, and nothing of it stays in the backup.
+    dropCopy();
+    SupersedeFileLine(path, kNotRemovedWhere);
+    return FileBackupOutcome::kFailed;
   }
   // A held file that cannot even be read moves into the backup at the next restart (not one that
   // the account may not move).
   if (renamed == kEacces && HeldByAnotherProgram(path) &&
+      WriteItemLine("file", path, relative + kMovedAtRestartSuffix) && CommitPassBackup() &&
       g_platform->MoveFileExA(path, target, kMoveFileDelayUntilReboot) == 0) {
-    WriteItemLine("file", path, relative + kMovedAtRestartSuffix);
     *error = renamed;
     return FileBackupOutcome::kAtRestart;
   }
   // Held: it stays (errno 13). On another volume its copy failed: its backup failed.
+  SupersedeFileLine(path, kNotRemovedWhere);
   *error = renamed == kExdev ? 0 : renamed;
   return FileBackupOutcome::kFailed;
 }
 
 bool BackUpFolder(const std::string& path, bool isLink) {
   if (!EnsureBackup()) return false;
-  if (isLink) return WriteItemLine("link", path, "(recorded only)");
+  if (isLink) return WriteItemLine("link", path, "(recorded only)") && CommitPassBackup();
   const std::string relative = BackupRelativePath(path);
   if (relative.empty() || MakeOwnFolderWithParents(g_backup.folder + "\\" + relative) != 0)
     return false;
-  return WriteItemLine("folder", path, relative);
+  return WriteItemLine("folder", path, relative) && CommitPassBackup();
+}
+
+bool CommitPassBackup() {
+  if (g_backup.broken) return false;
+  // registry.reg first: a registry line of items.txt on the disk has its section there too.
+  if (g_backup.registryUncommitted) {
+    if (g_platform->CrtCommit(g_backup.registry.Get()) != 0) {
+      g_backup.broken = true;
+      return false;
+    }
+    g_backup.registryUncommitted = false;
+  }
+  if (g_backup.itemsUncommitted) {
+    if (g_platform->CrtCommit(g_backup.items.Get()) != 0) {
+      g_backup.broken = true;
+      return false;
+    }
+    g_backup.itemsUncommitted = false;
+  }
+  return true;
+}
+
+// ---- items.txt fields ----
+
+std::string EscapeItemField(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '%') {
+      out += '%';
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool UnescapeItemField(const std::string& field, std::string* text) {
+  const auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(field[i]);
+    if (byte < 0x20 || byte == 0x7F) return false;  // written escaped, never as it is
+    if (field[i] != '%') {
+      out += field[i];
+      continue;
+    }
+    if (i + 2 >= field.size()) return false;
+    const int high = digit(field[i + 1]);
+    const int low = digit(field[i + 2]);
+    if (high < 0 || low < 0) return false;
+    const char decoded = static_cast<char>(high * 16 + low);
+    const unsigned char value = static_cast<unsigned char>(decoded);
+    if (value >= 0x20 && value != 0x7F && decoded != '%') return false;  // one text, one form
+    out += decoded;
+    i += 2;
+  }
+  *text = std::move(out);
+  return true;
 }
 
 std::string BackupRootFor(const std::string& logFolder) {

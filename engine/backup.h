@@ -10,14 +10,21 @@
 //                 registry editor's format (engine/reg_file.h): a key tree parents first, one
 //                 section per key with all its values; a value removed on its own as a section of
 //                 its key with that value alone.
-//   items.txt     one line per backed-up item, in the order removed (ANSI text, CRLF):
+//   items.txt     a first line kItemsHeader, then one line per backed-up item, in the order
+//                 removed (ANSI text, CRLF):
 //                   registry key<TAB><key text><TAB>registry.reg
 //                   registry value<TAB><key text>\<value name><TAB>registry.reg
 //                   file<TAB><path><TAB>files\<drive>\<path below the drive>
 //                   file<TAB><path><TAB>files\<drive>\<path below the drive> (at the next restart)
 //                   file<TAB><path><TAB>files\<drive>\<path below the drive> (removed at the next restart)
+//                   file<TAB><path><TAB>(not removed)
 //                   folder<TAB><path><TAB>files\<drive>\<path below the drive>
 //                   link<TAB><path><TAB>(recorded only)
+//                 Each field is written with EscapeItemField, so a name that holds a TAB or a line
+//                 break stays one field of one line. A file's line is written before the file
+//                 moves; when it does not go as that line says (it vanished, a removal failed,
+//                 it waits for the restart), a later line for the same path says what became of
+//                 it, and a restore reads the last line of a path ("(not removed)": nothing).
 //                 The i-th "registry key" or "registry value" line belongs to the i-th section of
 //                 registry.reg.
 //   files\        every removed file, moved there under its drive letter and full path (a share's
@@ -36,11 +43,12 @@
 // "QZRemove Backup" is used only when it can be trusted (engine/own_folders.h), else its refusal
 // is told once ("The folder <folder> cannot be trusted (<reason>)") and no item needing a backup is
 // removed. The backup's files are new files, opened so that no link is followed.
-// An item is removed only after its backup has been written and handed to the system (flushed).
-// When that fails (the folder cannot be made, a write fails, a value cannot be read), the item is
-// not removed and its line says "backup failed". A file copied to another volume, or held by a
-// running program, is copied before it goes; its items.txt line follows once it is known whether
-// it went now or goes at the restart, and when that line cannot be written the file is put back.
+// An item is removed only after its backup has been written and is on the disk (CommitPassBackup:
+// registry.reg, then items.txt, each written through to the disk; a file's copy on another volume
+// is written through too, CommitFileA). A key tree's records are written for a group of keys and
+// go to the disk once, before the first key of the group goes (engine/registry_key_tree.cpp).
+// When that fails (the folder cannot be made, a write or a commit fails, a value cannot be read),
+// the item is not removed and its line says "backup failed".
 #pragma once
 
 #include <string>
@@ -55,6 +63,29 @@ constexpr char kBackupFailed[] = "backup failed";
 constexpr char kMovedAtRestartSuffix[] = " (at the next restart)";
 constexpr char kRemovedAtRestartSuffix[] = " (removed at the next restart)";
 
+// The first line of items.txt: the fields of the lines below it are escaped (EscapeItemField). A
+// file without it was written before fields were escaped, and is read as it was then.
+constexpr char kItemsHeader[] =
+    "QZRemove items, version 2: in a field, %XX is the byte XX, for a control character or %";
+
+// The "where" of a file's later line when the file did not leave its place after all.
+constexpr char kNotRemovedWhere[] = "(not removed)";
+
+// An items.txt field: every byte below 0x20, 0x7F and % written as % and two upper-case
+// hexadecimal digits ("a%b<TAB>" gives "a%25b%09"); every other byte as it is, so paths read as
+// they are. No such byte is ever the trail byte of a double-byte character, so the bytes of a
+// double-byte code page are never split.
+std::string EscapeItemField(const std::string& text);
+// The text of a field; false for a field that EscapeItemField cannot have written (a raw control
+// character, a % not followed by two upper-case digits, an escape of a byte that is written as
+// it is).
+bool UnescapeItemField(const std::string& field, std::string* text);
+
+// Puts on the disk every record written since the last call (registry.reg, then items.txt);
+// the removal of a recorded item waits for it. False when that fails: the backup is then broken
+// and nothing more is removed into it.
+bool CommitPassBackup();
+
 // The line that ends a really-remove pass that made a backup, followed by the backup's folder.
 constexpr char kBackupLine[] = "Backup of the removed items: ";
 
@@ -62,11 +93,12 @@ constexpr char kBackupLine[] = "Backup of the removed items: ";
 bool BackupsKept();
 
 // The backup of key (open with KEY_QUERY_VALUE, counts as QueryKeyCounts gave them): its section
-// with every value, and its items.txt line. False when it could not be written whole.
+// with every value, and its items.txt line, handed to the system; the caller commits them
+// (CommitPassBackup) before the key goes. False when they could not be written whole.
 bool BackUpKey(RegKey key, const std::string& keyText, const CKeyCounts& counts);
 
 // The backup of one value of key before it is removed on its own: a section of keyText with that
-// value alone, and its items.txt line. False when it could not be written whole.
+// value alone, and its items.txt line, on the disk. False when it could not be written whole.
 bool BackUpValue(RegKey key, const std::string& keyText, const std::string& valueName);
 
 // What became of a file handed to BackUpAndRemoveFile.

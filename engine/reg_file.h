@@ -138,3 +138,12 @@ struct CRegFileError {
 // roots, an unknown escape, a list that ends in a comma or runs past the end of the file are
 // errors too). *keys is written only on success.
 bool ParseRegFile(const std::string& bytes, std::vector<CRegFileKey>* keys, CRegFileError* error);
+
+// As ParseRegFile, for a file whose tail may be damaged (power lost while it was written: a
+// zero-filled or half-written tail). True when the whole file reads. Otherwise false with *error
+// naming the first line that does not read, and *keys holding every key whose section is whole
+// before it: a section that the line cuts short (one of its value lines, or a line its byte list
+// goes on to) is left out; a line of NULs or a key line that fails begins after the last section.
+// A file that does not begin as a registry file (no byte-order mark, a bad header) gives no keys.
+bool ParseRegFilePrefix(const std::string& bytes, std::vector<CRegFileKey>* keys,
+                        CRegFileError* error);

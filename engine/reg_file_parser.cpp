@@ -81,6 +81,24 @@ class CParser {
     return true;
   }
 
+  // As Run; on a failure *keys receives the keys whose sections are whole before the failing
+  // line. That line is part of the last key's section (it is dropped) when it is one of its value
+  // lines cut short, or a line its byte list goes on to; a line that holds nothing but blanks
+  // before a NUL, or a key line, begins after it.
+  bool RunPrefix(std::vector<CRegFileKey>* keys, CRegFileError* error) {
+    if (Run(keys, error)) return true;
+    if (error->line > 1 && !keys_.empty()) {
+      const std::u16string& line = lines_[error->line - 1];
+      std::size_t start = 0;
+      while (start < line.size() && IsBlank(line[start])) ++start;
+      const bool outside = !inList_ && (start == line.size() || line[start] == u'\0' ||
+                                        line[start] == u'[');
+      if (!outside) keys_.pop_back();
+    }
+    *keys = std::move(keys_);
+    return false;
+  }
+
  private:
   bool Report(CRegFileError* error) {
     *error = error_;
@@ -266,12 +284,16 @@ class CParser {
 
   // Moves to the next line that is neither blank nor a comment.
   bool NextListLine(CCursor* cursor) {
+    inList_ = true;
     const std::size_t from = index_;
     for (++index_; index_ < lines_.size(); ++index_) {
       *cursor = CCursor{&lines_[index_]};
       if (cursor->line->find(u'\0') != std::u16string::npos)
         return Fail("the line holds a NUL character");
-      if (!cursor->AtEndOrComment()) return true;
+      if (!cursor->AtEndOrComment()) {
+        inList_ = false;
+        return true;
+      }
     }
     index_ = from;
     return Fail("the byte list goes on past the end of the file");
@@ -297,6 +319,7 @@ class CParser {
   std::size_t index_ = 0;
   std::vector<CRegFileKey> keys_;
   CRegFileError error_;
+  bool inList_ = false;  // a byte list went on to a later line
 };
 
 }  // namespace
@@ -315,4 +338,21 @@ bool ParseRegFile(const std::string& bytes, std::vector<CRegFileKey>* keys, CReg
     return false;
   }
   return CParser(SplitLines(bytes)).Run(keys, error);
+}
+
+bool ParseRegFilePrefix(const std::string& bytes, std::vector<CRegFileKey>* keys,
+                        CRegFileError* error) {
+  keys->clear();
+  if (bytes.size() % 2 != 0) {  // a unit written half
+    std::vector<CRegFileKey> whole;
+    const bool read = ParseRegFilePrefix(bytes.substr(0, bytes.size() - 1), &whole, error);
+    *keys = std::move(whole);
+    if (read) *error = {0, "the file ends in half a character"};
+    return false;
+  }
+  if (bytes.compare(0, 8, "REGEDIT4") == 0 || bytes.size() < 2 || bytes[0] != '\xFF' ||
+      bytes[1] != '\xFE') {
+    return ParseRegFile(bytes, keys, error);
+  }
+  return CParser(SplitLines(bytes)).RunPrefix(keys, error);
 }

@@ -2,6 +2,8 @@
 // and the restore's report lines.
 #include "engine/restore.h"
 
+#include <map>
+
 #include "engine/backup.h"
 #include "engine/known_products.h"
 #include "engine/own_folders.h"
@@ -60,17 +62,57 @@ bool SplitItemText(const std::string& text, CBackupItem* item) {
   return true;
 }
 
-// The line that says the backup folder cannot be read at all, or a line of items.txt cannot.
+}  // namespace
+
 void ReportBackupUnreadable(const std::string& folder, const std::string& reason) {
   g_ui->ItemReported(CReportedItem{"backup", folder, ItemOutcome::kFailed, reason});
   AppendResult("Unable to restore from " + folder + " (" + reason + ")");
   ++g_pass.failedCount;
 }
 
-}  // namespace
+namespace {
 
-std::vector<CBackupItem> ParseBackupItems(const std::string& text,
-                                          std::vector<std::size_t>* badLines) {
+// The items of an items.txt with kItemsHeader: every line ends in CR LF and holds exactly three
+// escaped fields. The first line that holds a NUL, or a last line without its CR LF, is where the
+// file is damaged (power lost while it was written): nothing from there on is read.
+std::vector<CBackupItem> ParseEscapedItems(const std::string& text, std::size_t start,
+                                           std::vector<std::size_t>* badLines,
+                                           std::size_t* damagedLine) {
+  std::vector<CBackupItem> items;
+  std::size_t lineNumber = 1;
+  while (start < text.size()) {
+    ++lineNumber;
+    const std::size_t end = text.find("\r\n", start);
+    const std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (end == std::string::npos || line.find('\0') != std::string::npos) {
+      *damagedLine = lineNumber;
+      break;
+    }
+    start = end + 2;
+    CBackupItem item;
+    item.line = lineNumber;
+    std::size_t wordLength = 0;
+    const std::size_t second = KindOfLine(line, &item.kind, &wordLength)
+                                   ? line.find('\t', wordLength)
+                                   : std::string::npos;
+    if (second == std::string::npos || line.find('\t', second + 1) != std::string::npos ||
+        !UnescapeItemField(line.substr(wordLength, second - wordLength), &item.path) ||
+        !UnescapeItemField(line.substr(second + 1), &item.where)) {
+      badLines->push_back(lineNumber);
+      continue;
+    }
+    SplitItemText(item.path + "\t" + item.where, &item);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+// The items of an items.txt written before fields were escaped, read as they were then; a line
+// that holds a NUL (no ANSI name holds one) is where the file is damaged.
+std::vector<CBackupItem> ParseUnescapedItems(const std::string& text,
+                                             std::vector<std::size_t>* badLines,
+                                             std::size_t* damagedLine) {
   // Lines end in CR LF; a file with none (edited elsewhere) is read by its LFs.
   const std::string lineEnd = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   // Each item with the text after its kind word, its continuation lines joined.
@@ -83,6 +125,10 @@ std::vector<CBackupItem> ParseBackupItems(const std::string& text,
     const std::string line = text.substr(start, end - start);
     start = end + lineEnd.size();
     ++lineNumber;
+    if (line.find('\0') != std::string::npos) {
+      *damagedLine = lineNumber;
+      break;
+    }
 
     CBackupItem::Kind kind;
     std::size_t wordLength = 0;
@@ -110,18 +156,69 @@ std::vector<CBackupItem> ParseBackupItems(const std::string& text,
   return complete;
 }
 
-int ReadWholeFile(const std::string& path, std::string* bytes) {
+// A file's last line stands for it, at the place of its first ("(not removed)": nowhere).
+std::vector<CBackupItem> LastLineOfEachFile(std::vector<CBackupItem> items) {
+  std::map<std::string, std::size_t> firstOf;  // folded path: index in kept
+  std::vector<CBackupItem> kept;
+  std::vector<bool> dropped;
+  for (CBackupItem& item : items) {
+    if (item.kind != CBackupItem::Kind::kFile) {
+      kept.push_back(std::move(item));
+      dropped.push_back(false);
+      continue;
+    }
+    const bool notRemoved = item.where == kNotRemovedWhere;
+    const auto [it, inserted] = firstOf.emplace(FoldCaseAnsi(item.path), kept.size());
+    if (inserted) {
+      kept.push_back(std::move(item));
+      dropped.push_back(notRemoved);
+    } else {
+      const std::size_t line = kept[it->second].line;
+      kept[it->second] = std::move(item);
+      kept[it->second].line = line;
+      dropped[it->second] = notRemoved;
+    }
+  }
+  std::vector<CBackupItem> result;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (!dropped[i]) result.push_back(std::move(kept[i]));
+  return result;
+}
+
+}  // namespace
+
+std::vector<CBackupItem> ParseBackupItems(const std::string& text,
+                                          std::vector<std::size_t>* badLines,
+                                          std::size_t* damagedLine) {
+  std::size_t damaged = 0;
+  const std::string header = std::string(kItemsHeader) + "\r\n";
+  std::vector<CBackupItem> items =
+      text.compare(0, header.size(), header) == 0
+          ? ParseEscapedItems(text, header.size(), badLines, &damaged)
+          : ParseUnescapedItems(text, badLines, &damaged);
+  if (damagedLine != nullptr) *damagedLine = damaged;
+  return LastLineOfEachFile(std::move(items));
+}
+
+int ReadWholeFile(const std::string& path, std::string* bytes, std::size_t limit) {
   CFileStream stream;
   if (const int error = g_platform->CrtFopen(path, "rb", stream.Put())) return error;
   std::string read;
   char block[65536];
   for (;;) {
     const std::size_t count = g_platform->CrtFread(block, sizeof block, stream.Get());
+    if (count > limit - read.size()) return kFileTooLarge;
     read.append(block, count);
     if (count < sizeof block) break;
   }
   *bytes = std::move(read);
   return 0;
+}
+
+std::string ReadFailure(const std::string& name, int error) {
+  if (error == kFileTooLarge)
+    return name + " is larger than " + std::to_string(kMaxRestoreFileBytes >> 20) + " MiB";
+  return "cannot read " + name + ": " + ErrnoDetail(error);
 }
 
 void ReportRestored(const std::string& kind, const std::string& path) {
@@ -152,13 +249,19 @@ void RestoreBackup(const std::string& backupFolder) {
   }
   std::string text;
   if (const int error = ReadWholeFile(folder + "\\items.txt", &text)) {
-    ReportBackupUnreadable(folder, "cannot read items.txt: " + ErrnoDetail(error));
+    ReportBackupUnreadable(folder, ReadFailure("items.txt", error));
     return;
   }
   std::vector<std::size_t> badLines;
-  const std::vector<CBackupItem> items = ParseBackupItems(text, &badLines);
+  std::size_t damagedLine = 0;
+  const std::vector<CBackupItem> items = ParseBackupItems(text, &badLines, &damagedLine);
   for (const std::size_t line : badLines) {
     ReportBackupUnreadable(folder, "items.txt line " + std::to_string(line) + " is not an item");
+  }
+  if (damagedLine != 0) {
+    ReportBackupUnreadable(folder, "items.txt is damaged from line " +
+                                       std::to_string(damagedLine) +
+                                       "; the items before it are restored");
   }
 
   std::vector<const CBackupItem*> registryItems;

@@ -262,11 +262,19 @@ void RestoreRegistryItems(const std::string& backupFolder,
                           const std::vector<const CBackupItem*>& items) {
   std::vector<CRegFileKey> sections;
   std::string unreadable;
+  std::string damaged;  // why the sections after those read are not read
   std::string bytes;
   if (const int error = ReadWholeFile(backupFolder + "\\registry.reg", &bytes)) {
-    unreadable = "cannot read registry.reg: " + ErrnoDetail(error);
-  } else if (CRegFileError parseError; !ParseRegFile(bytes, &sections, &parseError)) {
-    unreadable = "registry.reg: " + parseError.Text();
+    unreadable = ReadFailure("registry.reg", error);
+  } else if (CRegFileError parseError; !ParseRegFilePrefix(bytes, &sections, &parseError)) {
+    if (sections.empty()) {
+      unreadable = "registry.reg: " + parseError.Text();
+    } else {
+      // A damaged tail (power lost while it was written): the whole sections before it are
+      // restored; the file's line names where it could not be read.
+      damaged = "registry.reg is damaged from " + parseError.Text();
+      ReportBackupUnreadable(backupFolder, damaged + "; the sections before it are restored");
+    }
   }
 
   CKeyWalk walk;
@@ -277,7 +285,8 @@ void RestoreRegistryItems(const std::string& backupFolder,
     if (!unreadable.empty()) {
       ReportNotRestored(kind, item.path, unreadable);
     } else if (i >= sections.size()) {
-      ReportNotRestored(kind, item.path, "missing from registry.reg");
+      ReportNotRestored(kind, item.path,
+                        damaged.empty() ? "missing from registry.reg" : "its section is damaged");
     } else {
       RestoreSection(walk, item, sections[i], i + 1);
     }

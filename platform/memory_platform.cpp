@@ -193,6 +193,7 @@ struct CMemoryPlatform::State {
     bool isLink = false;
     std::string linkTarget;
     std::string contents;
+    std::string durable;  // contents as the disk holds them (see DurableContents)
     int openStreams = 0;
     std::uint64_t id = 0;  // the file index of its identity
     std::uint64_t modified = 0;  // last-write time, as a FILETIME's 100 ns units
@@ -662,6 +663,7 @@ void CMemoryPlatform::AddFile(const std::string& path, const std::string& conten
     throw std::invalid_argument("CMemoryPlatform: a folder stands where a file should be");
   if (!file) file = state_->AddChild(folder.get(), leaf, false);
   file->contents = contents;
+  file->durable = contents;
 }
 
 void CMemoryPlatform::SetReadOnly(const std::string& path, bool readOnly) {
@@ -1558,5 +1560,49 @@ long CMemoryPlatform::ProbeDeleteAccessA(const std::string& path) {
   if (!node) return kErrorFileNotFound;
   if (node->deleteDenied) return kErrorAccessDenied;
   if (State::InUse(*node)) return kErrorSharingViolation;
+  return kErrorSuccess;
+}
+
+// ---- Durability ----
+
+std::string CMemoryPlatform::DurableContents(const std::string& path) const {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  return node && !node->isFolder ? node->durable : std::string();
+}
+
+void CMemoryPlatform::LosePower() {
+  for (auto& stream : state_->streams) --stream.second.file->openStreams;
+  state_->streams.clear();
+  std::vector<State::Node*> pending;
+  for (auto& drive : state_->drives) pending.push_back(drive.second.get());
+  while (!pending.empty()) {
+    State::Node* node = pending.back();
+    pending.pop_back();
+    if (node->isLink) continue;  // its entries are its target's
+    for (auto& child : node->children) pending.push_back(child.get());
+    if (node->isFolder) continue;
+    std::string kept = node->durable.substr(0, node->contents.size());
+    kept.resize(node->contents.size(), '\0');
+    node->contents = kept;
+    node->durable = kept;
+  }
+}
+
+int CMemoryPlatform::CrtCommit(FileStream stream) {
+  auto it = state_->streams.find(stream);
+  const bool valid = it != state_->streams.end();
+  if (long fault = state_->Enter("CrtCommit", valid ? it->second.path : "?"))
+    return static_cast<int>(fault);
+  if (!valid) return kEbadf;
+  it->second.file->durable = it->second.file->contents;
+  return 0;
+}
+
+long CMemoryPlatform::CommitFileA(const std::string& path) {
+  if (long fault = state_->Enter("CommitFileA", path)) return fault;
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) return kErrorFileNotFound;
+  if (node->isFolder) return kErrorAccessDenied;
+  node->durable = node->contents;
   return kErrorSuccess;
 }

@@ -181,6 +181,16 @@ class CMemoryPlatform : public IPlatform {
   // ---- Why a file cannot be removed ----
   long ProbeDeleteAccessA(const std::string& path) override;
 
+  // ---- Durability ----
+  // A file's bytes as the disk holds them: as of its last CrtCommit or CommitFileA (a fixture's
+  // file counts as on the disk; a file written and never committed holds nothing there).
+  std::string DurableContents(const std::string& path) const;
+  // Power lost: every file keeps its size, but only its bytes on the disk; the rest reads as
+  // zeros, as a file system that recorded the size but not the data leaves it. Open streams end.
+  void LosePower();
+  int CrtCommit(FileStream stream) override;
+  long CommitFileA(const std::string& path) override;
+
  private:
   int WriteStream(const char* call, const std::string& text, FileStream stream);
 

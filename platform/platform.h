@@ -262,6 +262,14 @@ class IPlatform {
   // 3 when it is not there, or another Win32 error code. The C runtime gives EACCES for all of
   // the first three; only a file that is held is left for the next restart.
   virtual long ProbeDeleteAccessA(const std::string& path) = 0;
+
+  // ---- Durability: what reaches the disk before a removal ----
+  // fflush and _commit of the stream: its bytes are handed to the system and the system writes
+  // them, with the file's size, to the disk (FlushFileBuffers) before it returns. 0, or errno.
+  virtual int CrtCommit(FileStream stream) = 0;
+  // The file at path (a copy just made) written to the disk (FlushFileBuffers through a handle
+  // opened for writing; a read-only file keeps its attribute). 0, or the Win32 error code.
+  virtual long CommitFileA(const std::string& path) = 0;
 };
 
 // The process-wide platform. app/ installs the real one at start-up; tests install their own.

@@ -701,3 +701,36 @@ long CWin32Platform::ProbeDeleteAccessA(const std::string& path) {
   ::CloseHandle(handle);
   return ERROR_SUCCESS;
 }
+
+// ---- Durability ----
+
+int CWin32Platform::CrtCommit(FileStream stream) {
+  if (stream == 0) return EINVAL;
+  errno = 0;
+  FILE* const file = ToFile(stream);
+  if (fflush(file) != 0) return LastErrno();
+  errno = 0;
+  return _commit(_fileno(file)) == 0 ? 0 : LastErrno();
+}
+
+long CWin32Platform::CommitFileA(const std::string& path) {
+  // FlushFileBuffers needs a handle with write access, which a read-only file refuses: its
+  // attribute is lifted for the flush and put back after it.
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<long>(::GetLastError());
+  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly && !::SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+    return static_cast<long>(::GetLastError());
+  long result = ERROR_SUCCESS;
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    result = static_cast<long>(::GetLastError());
+  } else {
+    if (!::FlushFileBuffers(file)) result = static_cast<long>(::GetLastError());
+    ::CloseHandle(file);
+  }
+  if (readOnly) ::SetFileAttributesA(path.c_str(), attributes);
+  return result != ERROR_SUCCESS || !readOnly ? result : ERROR_SUCCESS;
+}

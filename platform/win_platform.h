@@ -80,4 +80,8 @@ class CWin32Platform : public IPlatform {
 
   // ---- Why a file cannot be removed ----
   long ProbeDeleteAccessA(const std::string& path) override;
+
+  // ---- Durability ----
+  int CrtCommit(FileStream stream) override;
+  long CommitFileA(const std::string& path) override;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -643,6 +644,64 @@ TEST_F(CommandLineRunTest, ARestoreRun) {
     EXPECT_EQ(report["failureCount"], c.exitCode == kExitSuccess ? 0 : 1);
     EXPECT_EQ(report["exitCode"], c.exitCode);
     EXPECT_TRUE(report["backupFolder"].is_null());
+    g_platform = &platform;
+  }
+}
+
+// A platform whose reads of one file run out of memory, as a read of a huge file would.
+class COutOfMemoryPlatform : public CMemoryPlatform {
+ public:
+  int CrtFopen(const std::string& path, const std::string& mode, FileStream* stream) override {
+    if (path == failingPath) throw std::bad_alloc();
+    return CMemoryPlatform::CrtFopen(path, mode, stream);
+  }
+  int OpenFileForWriting(const std::string& folder, const std::string& name, WriteOpening how,
+                         FileStream* stream) override {
+    if (folder + "\\" + name == failingPath) throw std::bad_alloc();
+    return CMemoryPlatform::OpenFileForWriting(folder, name, how, stream);
+  }
+  std::string failingPath;
+};
+
+// Restore input too large, or memory running out anywhere in the run: a line, 1603, and never an
+// abort; with /quiet on the console and in the log, else in a box.
+TEST_F(CommandLineRunTest, ARestoreOfTooMuchEndsWithALineAnd1603) {
+  const std::string tooLarge = std::string(kBackupFolder) + "\\items.txt";
+  struct Case {
+    const char* name;
+    Args arguments;
+    std::string failingPath;  // runs out of memory when opened
+    std::string line;
+  } cases[] = {
+      {"memory runs out reading items.txt, quiet",
+       {"/restore", kBackupFolder, "/quiet"}, tooLarge, kOutOfMemoryLine},
+      {"memory runs out writing the log, in a window",
+       {"/restore", kBackupFolder}, kDocumentsLog, kOutOfMemoryLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    COutOfMemoryPlatform fresh;
+    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
+    fresh.AddFolder("C:\\Docs");
+    AddRestoreBackup(fresh, false);
+    fresh.failingPath = c.failingPath;
+    g_platform = &fresh;
+    CTestRunSystem runSystem;
+
+    EXPECT_EQ(RunTool(c.arguments, runSystem, kVersion, kStages), kExitFailure);
+    const bool quiet = c.arguments.size() > 2;
+    if (quiet) {
+      const std::string& text = runSystem.console.text;
+      const std::string last = c.line + "\n";
+      EXPECT_TRUE(text.size() >= last.size() &&
+                  text.compare(text.size() - last.size(), last.size(), last) == 0)
+          << text;
+      EXPECT_NE(fresh.FileContents(kDocumentsLog).find(c.line), std::string::npos);
+    } else {
+      ASSERT_FALSE(runSystem.window.messages.empty());
+      EXPECT_EQ(runSystem.window.messages.back(), c.line);
+    }
+    EXPECT_FALSE(fresh.PathExists("C:\\Q\\a.txt"));
     g_platform = &platform;
   }
 }

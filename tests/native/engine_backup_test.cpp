@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,13 @@ struct BackupFixture : CPassFixture {
         << error.Text();
     return keys;
   }
+  // The lines of items.txt after its first, which must be the header.
   Lines Items() const {
     Lines lines;
     std::string text = platform.FileContents(Folder() + "\\items.txt");
-    for (std::size_t at = 0; at < text.size();) {
+    const std::string header = std::string(kItemsHeader) + "\r\n";
+    EXPECT_EQ(text.substr(0, header.size()), header);
+    for (std::size_t at = header.size(); at < text.size();) {
       const std::size_t end = text.find("\r\n", at);
       lines.push_back(text.substr(at, end - at));
       at = end + 2;
@@ -155,18 +160,22 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
     bool inUse;
     bool unreadable;
     Lines lines;
-    const char* itemTail;  // after "file\t<path>\t"
+    // The file's lines, each after "file\t<path>\t": the first written before the file moves,
+    // a later one when it did not go as the first says.
+    Lines itemTails;
     std::vector<std::pair<std::string, std::string>> atRestart;
   };
   const Case cases[] = {
       {"another volume", "D:\\Q\\Quazapp.exe", false, false,
-       {"Removed file D:\\Q\\Quazapp.exe"}, "files\\D\\Q\\Quazapp.exe", {}},
+       {"Removed file D:\\Q\\Quazapp.exe"}, {"files\\D\\Q\\Quazapp.exe"}, {}},
       {"held", "C:\\Q\\Quazapp.exe", true, false,
        {"Unable to remove file C:\\Q\\Quazapp.exe (errno 13; removed at the next restart)"},
-       "files\\C\\Q\\Quazapp.exe (removed at the next restart)", {{"C:\\Q\\Quazapp.exe", ""}}},
+       {"files\\C\\Q\\Quazapp.exe", "files\\C\\Q\\Quazapp.exe (removed at the next restart)"},
+       {{"C:\\Q\\Quazapp.exe", ""}}},
       {"held and unreadable", "C:\\Q\\Quazapp.exe", true, true,
        {"Unable to remove file C:\\Q\\Quazapp.exe (errno 13; removed at the next restart)"},
-       "files\\C\\Q\\Quazapp.exe (at the next restart)", {{"C:\\Q\\Quazapp.exe", "<backup>"}}},
+       {"files\\C\\Q\\Quazapp.exe", "files\\C\\Q\\Quazapp.exe (at the next restart)"},
+       {{"C:\\Q\\Quazapp.exe", "<backup>"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -179,8 +188,11 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
     const std::string folder = FinishPassBackup();
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(fixture.Items(), Lines{"file\t" + std::string(c.path) + "\t" + c.itemTail});
-    std::string relative = c.itemTail;
+    Lines items;
+    for (const std::string& tail : c.itemTails)
+      items.push_back("file\t" + std::string(c.path) + "\t" + tail);
+    EXPECT_EQ(fixture.Items(), items);
+    std::string relative = c.itemTails.back();
     relative = relative.substr(0, relative.find(" ("));
     const std::string copy = folder + "\\" + relative;
     std::vector<std::pair<std::string, std::string>> expected = c.atRestart;
@@ -207,7 +219,7 @@ TEST(EngineBackup, TheBackupsFoldersAreItsOwn) {
   EXPECT_EQ(fixture.platform.FileContents(folder + "\\files\\C\\Q\\Sub\\a.txt"), "mine");
 }
 
-// A file that the account may not delete stays, with no copy and no line in the backup, and is
+// A file that the account may not delete stays, with no copy in the backup, and is
 // not left to the next restart (which would remove it with rights the account does not have);
 // neither when it can be read nor when it cannot.
 TEST(EngineBackup, AFileTheAccountMayNotDeleteStaysWithoutACopy) {
@@ -226,7 +238,9 @@ TEST(EngineBackup, AFileTheAccountMayNotDeleteStaysWithoutACopy) {
     EXPECT_EQ(g_failedCount, 1);
     EXPECT_EQ(g_pass.scheduledCount, 0);
     EXPECT_TRUE(fixture.platform.RestartOperations().empty());
-    EXPECT_TRUE(fixture.Items().empty());
+    // Its line, written before it was to move, is followed by the one saying it stayed.
+    EXPECT_EQ(fixture.Items(), (Lines{"file\t" + path + "\tfiles\\C\\Q\\Quazapp.exe",
+                                      "file\t" + path + "\t" + kNotRemovedWhere}));
     EXPECT_FALSE(fixture.platform.PathExists(folder + "\\files\\C\\Q\\Quazapp.exe"));
     fixture.platform.Restart();
     EXPECT_EQ(fixture.platform.FileContents(path), "MZ");
@@ -388,3 +402,166 @@ TEST(EngineBackup, CounterpartsOfPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether every removal in the call log (a key, a value, a file moved or removed, a folder, a
+// removal asked of the restart) comes when everything written to registry.reg and items.txt before
+// it is on the disk (committed since); *problem names the first removal that does not.
+bool EveryRemovalFollowsItsRecord(const Lines& calls, const std::string& backupFolder,
+                                  std::string* problem) {
+  const char* const kRemovals[] = {"RegDeleteKeyA ", "RegDeleteValueA ", "CrtRename ",
+                                   "CrtRemove ",     "CrtRmdir ",        "MoveFileExA "};
+  const std::string registry = backupFolder + "\\registry.reg";
+  const std::string items = backupFolder + "\\items.txt";
+  bool registryPending = false;
+  bool itemsPending = false;
+  for (const std::string& call : calls) {
+    if (call == "CrtFwrite " + registry) registryPending = true;
+    if (call == "CrtFwrite " + items) itemsPending = true;
+    if (call == "CrtCommit " + registry) registryPending = false;
+    if (call == "CrtCommit " + items) itemsPending = false;
+    for (const char* removal : kRemovals) {
+      const std::string word = removal;
+      if (call.compare(0, word.size(), word) != 0) continue;
+      // A copy leaving the backup again is not an item's removal.
+      if (call.compare(word.size(), backupFolder.size(), backupFolder) == 0) continue;
+      if (registryPending || itemsPending) {
+        *problem = call + " before its record is on the disk";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+int CountCalls(const Lines& calls, const std::string& call) {
+  int count = 0;
+  for (const std::string& line : calls) count += line == call ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+// What the backup records reaches the disk before the item goes, for every kind of item; a key
+// tree's records go to the disk once per group of keys, not once per key; a copy on another
+// volume is on the disk before its original goes.
+TEST(EngineBackup, EachRecordIsOnTheDiskBeforeItsItemGoes) {
+  const std::string product = "Software\\Brindlewick\\The Quazium";
+  struct Case {
+    const char* label;
+    std::function<void(CMemoryPlatform&)> arrange;
+    std::function<void()> remove;
+    int maxCommits;  // of items.txt
+  };
+  const Case cases[] = {
+      {"a key tree of 1,300 keys",
+       [&](CMemoryPlatform& p) {
+         for (int i = 0; i < 100; ++i) {
+           const std::string branch = product + "\\Branch" + std::to_string(i);
+           p.SetDword(kHkeyCurrentUser, branch, "Index", static_cast<std::uint32_t>(i));
+           for (int j = 0; j < 12; ++j)
+             p.AddKey(kHkeyCurrentUser, branch + "\\Leaf" + std::to_string(j));
+         }
+       },
+       [] {
+         RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+       },
+       3},
+      {"a value",
+       [&](CMemoryPlatform& p) { p.SetString(kHkeyCurrentUser, product, "Recent", "x"); },
+       [&] { RemoveRegistryValue(kHkeyCurrentUser, product, "Recent", false); }, 1},
+      {"a folder and its file on this volume",
+       [](CMemoryPlatform& p) { p.AddFile("C:\\Q\\a.txt", "a"); },
+       [] { RemoveFolderTree("C:\\Q", true); }, 2},
+      {"a file on another volume",
+       [](CMemoryPlatform& p) { p.AddFile("D:\\Q\\a.txt", "a"); },
+       [] { RemoveFile("D:\\Q\\a.txt", false); }, 1},
+      {"a held file",
+       [](CMemoryPlatform& p) {
+         p.AddFile("C:\\Q\\a.txt", "a");
+         p.SetInUse("C:\\Q\\a.txt", true);
+       },
+       [] { RemoveFile("C:\\Q\\a.txt", false); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BackupFixture fixture;
+    c.arrange(fixture.platform);
+    fixture.platform.ClearCallLog();
+    c.remove();
+    const std::string folder = FinishPassBackup();
+    ASSERT_FALSE(folder.empty());
+    const Lines calls = fixture.platform.CallLog();
+    std::string problem;
+    EXPECT_TRUE(EveryRemovalFollowsItsRecord(calls, folder, &problem)) << problem;
+    const int commits = CountCalls(calls, "CrtCommit " + folder + "\\items.txt");
+    EXPECT_GE(commits, 1);
+    EXPECT_LE(commits, c.maxCommits);
+    for (const std::string& line : fixture.ui.lines)
+      EXPECT_EQ(line.find(kBackupFailed), std::string::npos) << line;
+  }
+  // The copy on another volume: written through before the original goes.
+  BackupFixture fixture;
+  fixture.platform.AddFile("D:\\Q\\a.txt", "a");
+  RemoveFile("D:\\Q\\a.txt", false);
+  const std::string copy = FinishPassBackup() + "\\files\\D\\Q\\a.txt";
+  EXPECT_EQ(fixture.platform.DurableContents(copy), "a");
+  const Lines& calls = fixture.platform.CallLog();
+  const auto at = [&calls](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+  };
+  EXPECT_LT(at("CommitFileA " + copy), at("CrtRemove D:\\Q\\a.txt"));
+}
+
+// A commit that fails leaves every item of its group in place, each saying "backup failed".
+TEST(EngineBackup, AFailedCommitRemovesNothing) {
+  BackupFixture fixture;
+  const std::string product = "Software\\Brindlewick\\The Quazium";
+  fixture.platform.SetDword(kHkeyCurrentUser, product + "\\Profiles", "Count", 1);
+  fixture.platform.AddFile("C:\\Q\\a.txt", "a");
+  fixture.platform.InjectFault("CrtCommit", fixture.Folder() + "\\items.txt", 28);
+
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+  RemoveFile("C:\\Q\\a.txt", false);
+  FinishPassBackup();
+
+  const std::string text = "HKEY_CURRENT_USER\\" + product;
+  EXPECT_EQ(fixture.ui.lines,
+            (Lines{"Unable to remove registry key " + text + "\\Profiles (backup failed)",
+                   "Unable to remove registry key " + text + " (backup failed)",
+                   "Unable to remove file C:\\Q\\a.txt (backup failed)"}));
+  EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, product + "\\Profiles"));
+  EXPECT_EQ(fixture.platform.FileContents("C:\\Q\\a.txt"), "a");
+  EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+}
+
+// items.txt fields: control characters and % escaped, everything else as it is, and back.
+TEST(EngineBackup, ItemFieldsReadBackExactly) {
+  struct Case {
+    std::string text;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\The Quazium\\a.txt", "C:\\Program Files\\The Quazium\\a.txt"},
+      {"line\r\nfile\tC:\\x", "line%0D%0Afile%09C:\\x"},
+      {"100%", "100%25"},
+      {std::string("\x01\x1b\x7f", 3), "%01%1B%7F"},
+      {"\x83\x5c\x83\x74\x83\x67", "\x83\x5c\x83\x74\x83\x67"},  // double-byte characters
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapeItemField(c.text), c.field);
+    std::string back = "unchanged";
+    EXPECT_TRUE(UnescapeItemField(c.field, &back)) << c.field;
+    EXPECT_EQ(back, c.text);
+  }
+  // Fields that the writer cannot have written.
+  for (const std::string& field :
+       {std::string("a%"), std::string("a%2"), std::string("%zz"), std::string("%41"),
+        std::string("%0d"), std::string("a\tb"), std::string("a\rb")}) {
+    std::string back = "unchanged";
+    EXPECT_FALSE(UnescapeItemField(field, &back)) << field;
+    EXPECT_EQ(back, "unchanged");
+  }
+}

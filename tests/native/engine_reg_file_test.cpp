@@ -550,3 +550,57 @@ TEST(RegFileRoundTrip, GeneratedKeysComeBackAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged tail (power lost while the file was written): the sections whole before the damaged
+// line are read, the one it cuts short is not.
+TEST(RegFileParser, ReadsTheWholeSectionsBeforeADamagedTail) {
+  const std::u16string first = u"\r\n[HKEY_CURRENT_USER\\Software\\QZ]\r\n\"A\"=dword:00000001\r\n";
+  const std::u16string second =
+      u"\r\n[HKEY_CURRENT_USER\\Software\\QZ\\Sub]\r\n\"B\"=hex:01,02,\\\r\n  03\r\n";
+  const std::string whole = FileBytes(kHeaderLine + first + second);
+  const std::u16string subKey = first + u"\r\n[HKEY_CURRENT_USER\\Software\\QZ\\Sub]\r\n";
+  const std::string zeros(64, '\0');
+  struct Case {
+    const char* what;
+    std::string file;
+    std::size_t sections;  // read, from the first
+    std::size_t line;      // of the error; 0 when the whole file reads
+  } cases[] = {
+      {"a whole file", whole, 2, 0},
+      {"zeros after the last section", whole + zeros, 2, 9},
+      {"zeros from the start of a section", FileBytes(kHeaderLine + first) + zeros, 1, 5},
+      {"zeros inside a value line",
+       FileBytes(kHeaderLine + subKey + u"\"B\"=hex:01") +
+           zeros,
+       1, 7},
+      {"a byte list cut at its continuing line",
+       FileBytes(kHeaderLine + subKey + u"\"B\"=hex:01,\\\r\n"),
+       1, 7},
+      {"a quoted name cut short",
+       FileBytes(kHeaderLine + subKey + u"\"B"), 1, 7},
+      {"a key line cut short", FileBytes(kHeaderLine + first + u"\r\n[HKEY_CURRENT_USER\\Soft"), 1,
+       6},
+      {"half a character at the end", whole + "\x41", 2, 0},
+      {"only zeros", zeros, 0, 0},
+      {"the header cut short", FileBytes(u"Windows Registry"), 0, 1},
+  };
+  Keys all;
+  CRegFileError error;
+  ASSERT_TRUE(ParseRegFile(whole, &all, &error)) << error.Text();
+  ASSERT_EQ(all.size(), 2u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keys keys{CRegFileKey{}};
+    CRegFileError damage;
+    const bool read = ParseRegFilePrefix(c.file, &keys, &damage);
+    EXPECT_EQ(read, c.file == whole);
+    EXPECT_EQ(keys, Keys(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.sections)));
+    if (!read) {
+      EXPECT_EQ(damage.line, c.line) << damage.Text();
+    }
+  }
+}
+
+}  // namespace

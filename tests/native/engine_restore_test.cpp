@@ -13,8 +13,9 @@
 
 #include "engine/backup.h"
 #include "engine/known_products.h"
-#include "engine/removal_places.h"
 #include "engine/removal.h"
+#include "engine/removal_places.h"
+#include "engine/restore_parts.h"
 #include "platform/handles.h"
 #include "tests/native/recording_ui.h"
 #include "tests/support/saved_globals.h"
@@ -358,13 +359,18 @@ TEST(EngineRestore, ADamagedRegistryFile) {
              u"[HKEY_CURRENT_USER\\Software\\Brindlewick\\The "
              u"Quazium\\Settings]\r\n\"Recent\"\r\n");
        },
-       {"Unable to restore registry key " + kProduct +
-            " (registry.reg: line 7: no '=' after the value name)",
-        "Unable to restore registry value " + valueText +
-            " (registry.reg: line 7: no '=' after the value name)",
+       // The whole section before the damaged line is restored; the cut one is not.
+       {"Unable to restore from " + kBackup +
+            " (registry.reg is damaged from line 7: no '=' after the value name; the sections "
+            "before it are restored)",
+        "Restored registry key " + kProduct,
+        "Unable to restore registry value " + valueText + " (its section is damaged)",
         restoredFile},
        [&](const CMemoryPlatform& p, const Lines&) {
-         EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine, "Software\\Brindlewick"));
+         EXPECT_TRUE(p.ValueExists(kHkeyLocalMachine, "Software\\Brindlewick\\The Quazium",
+                                   "Version"));
+         EXPECT_FALSE(
+             p.KeyExists(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium\\Settings"));
        }},
       {"registry.reg missing",
        [&](CMemoryPlatform& p, CBackupBuilder& b) {
@@ -552,6 +558,79 @@ TEST(EngineRestore, FoldersAndFiles) {
 }
 
 // A folder that is not a backup: one line that says why, and nothing else.
+// An items.txt whose tail is damaged (power lost while it was written: zeros, or a last line
+// without its end) gives the items before the damage; escaped fields are read back; a later line
+// for a file stands for it.
+TEST(EngineRestore, ADamagedOrRewrittenItemsFile) {
+  const std::string header = std::string(kItemsHeader) + "\r\n";
+  const std::string zeros(40, '\0');
+  const std::string a = "C:\\Q\\a.txt";
+  const std::string b = "C:\\Q\\b%.txt";
+  const std::string damaged =
+      "Unable to restore from " + kBackup + " (items.txt is damaged from line ";
+  const std::string restoredA = "Restored file " + a;
+  const auto bothFiles = [&](CBackupBuilder& builder) {
+    builder.File(a, "a");
+    builder.platform.AddFile(kBackup + "\\" + BackupRelativePath(b), "b");
+  };
+  const std::string lineB =
+      "file\t" + EscapeItemField(b) + "\t" + EscapeItemField(BackupRelativePath(b)) + "\r\n";
+  std::vector<RestoreCase> cases = {
+      {"zeros after the lines",
+       [&](CMemoryPlatform&, CBackupBuilder& builder) {
+         bothFiles(builder);
+         builder.items = header + builder.items + lineB + zeros;
+       },
+       {damaged + "4; the items before it are restored)", restoredA, "Restored file " + b}, {}},
+      {"a last line without its end",
+       [&](CMemoryPlatform&, CBackupBuilder& builder) {
+         bothFiles(builder);
+         builder.items = header + builder.items + lineB.substr(0, 12);
+       },
+       {damaged + "3; the items before it are restored)", restoredA}, {}},
+      {"zeros in a file without escapes",
+       [&](CMemoryPlatform&, CBackupBuilder& builder) {
+         bothFiles(builder);
+         builder.items += zeros;
+       },
+       {damaged + "2; the items before it are restored)", restoredA}, {}},
+      {"a field that was not written escaped",
+       [&](CMemoryPlatform&, CBackupBuilder& builder) {
+         bothFiles(builder);
+         builder.items = header + builder.items + "file\tC:\\Q\\b%zz\tfiles\\C\\Q\\b%zz\r\n";
+       },
+       {"Unable to restore from " + kBackup + " (items.txt line 3 is not an item)", restoredA}, {}},
+      {"a file that did not go after all, and one that waits for the restart",
+       [&](CMemoryPlatform& p, CBackupBuilder& builder) {
+         bothFiles(builder);
+         p.AddFile(b, "b");  // still at its place until the restart
+         builder.items = header + builder.items + lineB + "file\t" + a + "\t" +
+                         kNotRemovedWhere + "\r\n" + lineB.substr(0, lineB.size() - 2) +
+                         kRemovedAtRestartSuffix + "\r\n";
+       },
+       {"Unable to restore file " + b + " (" + kRestoreRemovedAtNextRestart + ")"},
+       [&](const CMemoryPlatform& p, const Lines&) { EXPECT_FALSE(p.PathExists(a)); }},
+  };
+  RunRestoreCases(cases);
+}
+
+// A backup file larger than the limit is refused unread: a restore never tries to hold an absurd
+// file in memory.
+TEST(EngineRestore, ReadsNoFileLargerThanItsLimit) {
+  CPassFixture fixture;
+  fixture.platform.AddFile("C:\\B\\ten.txt", std::string(10, 'x'));
+  for (const std::size_t limit : {std::size_t{10}, std::size_t{100000}}) {
+    std::string bytes = "unchanged";
+    EXPECT_EQ(ReadWholeFile("C:\\B\\ten.txt", &bytes, limit), 0);
+    EXPECT_EQ(bytes, std::string(10, 'x'));
+  }
+  std::string bytes = "unchanged";
+  EXPECT_EQ(ReadWholeFile("C:\\B\\ten.txt", &bytes, 9), kFileTooLarge);
+  EXPECT_EQ(bytes, "unchanged");
+  EXPECT_EQ(ReadFailure("items.txt", kFileTooLarge), "items.txt is larger than 256 MiB");
+  EXPECT_EQ(ReadFailure("items.txt", 2), "cannot read items.txt: errno 2");
+}
+
 TEST(EngineRestore, NotABackup) {
   struct Case {
     const char* name;
@@ -586,7 +665,9 @@ TEST(EngineRestore, NotABackup) {
 
 // The round trip: what a really-remove pass takes away with its backup, the restore puts back as
 // it was, key for key, value for value, file for file; and it names every removed item back.
-TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
+// Names that hold line breaks and TABs (shaped as items.txt lines) come back exactly and add no
+// item. losePower: the power goes right after the pass, and only what is on the disk remains.
+void RoundTrip(bool losePower) {
   CPassFixture fixture;
   CMemoryPlatform& p = fixture.platform;
   g_run.backupRoot = "C:\\Docs";
@@ -609,15 +690,20 @@ TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
   p.SetModifiedTime(kApp + "\\Templates\\Default.qzt", kModified + 1);
   p.AddFolder(kApp + "\\Lang");
   p.AddFile("C:\\Users\\u\\Desktop\\The Quazium.lnk", "link");
+  const std::string forged = "\r\nfile\tC:\\Windows\\System32\\q.dll\tfiles\\C\\Windows\\q.dll";
+  p.SetString(kHkeyLocalMachine, product + "\\5", "Line" + forged, "100%\r\n");
+  p.SetString(kHkeyLocalMachine, folders, "C:\\Odd" + forged, "");
   const Lines before = State(p);
 
   RemoveRegistryKeyTree(kHkeyLocalMachine, "Software\\Brindlewick", "The Quazium", false);
   RemoveRegistryValue(kHkeyLocalMachine, folders, kApp + "\\", false);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Odd" + forged, false);
   RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzp", false);
   RemoveFolderTree(kApp, true);
   RemoveFile("C:\\Users\\u\\Desktop\\The Quazium.lnk", false);
   const std::string backup = FinishPassBackup();
   ASSERT_FALSE(backup.empty());
+  if (losePower) p.LosePower();
   std::set<std::string> removed;
   for (const std::string& line : fixture.ui.lines) {
     ASSERT_EQ(line.compare(0, 8, "Removed "), 0) << line;
@@ -652,6 +738,13 @@ TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
     if (line.compare(0, 8, "C:\\Docs\\") != 0) expected.push_back(line);
   }
   EXPECT_EQ(after, expected);
+}
+
+TEST(EngineRestore, PutsBackWhatARemovalPassTook) {
+  for (const bool losePower : {false, true}) {
+    SCOPED_TRACE(losePower ? "power lost after the pass" : "as written");
+    RoundTrip(losePower);
+  }
 }
 
 // A file held by a running program is copied into the backup and removed at the next restart:

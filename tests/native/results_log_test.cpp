@@ -168,6 +168,32 @@ TEST_F(ResultsLogTest, AppendResultGoesToLogAndToTheEndOfThePane) {
                    kStamp + ". Removed value X\n"));
 }
 
+// A name that holds control characters cannot make a line of its own: the pane and the log show
+// them escaped, one line per report line; a backslash stays itself.
+TEST_F(ResultsLogTest, ControlCharactersInALineAreShownEscaped) {
+  static const char kEscapes[] = "esc\x1b[2J nul\0 del\x7f";
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Removed registry value HKEY_CURRENT_USER\\Software\\QZ\\a\r\nRemoved file C:\\x",
+       "Removed registry value HKEY_CURRENT_USER\\Software\\QZ\\a\\r\\nRemoved file C:\\x"},
+      {"tab\there", "tab\\there"},
+      {std::string(kEscapes, sizeof kEscapes - 1), "esc\\x1B[2J nul\\x00 del\\x7F"},
+      {"C:\\n\\r and 100%", "C:\\n\\r and 100%"},
+      {"\x83\x5c\x83\x74", "\x83\x5c\x83\x74"},  // double-byte characters stay
+  };
+  for (const Case& c : cases) EXPECT_EQ(OneLineText(c.text), c.shown);
+
+  OpenPassLog("C:\\Docs");
+  AppendResultLine(window, cases[0].text);
+  FlushResults(window);
+  ClosePassLog();
+  EXPECT_EQ(window.pane, cases[0].shown + "\r\n");
+  EXPECT_EQ(File(kLog), OnDisk(kSeparator + kStamp + ". " + cases[0].shown + "\n"));
+}
+
 TEST_F(ResultsLogTest, PaneUpdatesComeInBatchesPacedByTheirCost) {
   // One report line or one pump at a time on the scripted clock (milliseconds after the start);
   // the pane's lines and the number of replacements so far after each step.

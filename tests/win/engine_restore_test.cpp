@@ -11,6 +11,7 @@
 
 #include "engine/backup.h"
 #include "engine/pass_state.h"
+#include "engine/removal.h"
 #include "engine/restore.h"
 #include "platform/win_platform.h"
 #include "tests/native/recording_ui.h"
@@ -316,6 +317,76 @@ TEST_F(RestoreOnWindows, AForgedBackupWritesOnlyWhereARemovalMayTake) {
   EXPECT_EQ(GetFileAttributesA(evil.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(FileBytes(outside), "outside");
   DeleteFileA(evil.c_str());
+}
+
+// The round trip on the real registry and file system: a really-remove pass takes a key tree
+// whose value names hold line breaks and TABs shaped as items.txt lines, and a file; its backup
+// (written through to the disk) restores them exactly, and adds no item. The same backup with a
+// zero-filled tail on both files (power lost while they were written) still restores the key whose
+// section and line come before the damage, and names the damage.
+TEST_F(RestoreOnWindows, ARemovalsBackupRestoresNamesWithLineBreaksAndSurvivesAZeroTail) {
+  const std::string forged = "\r\nfile\t" + scratch + "\\evil.dll\tfiles\\C\\evil.dll";
+  const std::string keyPath = scratchKey + "\\Product";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (keyPath + "\\Sub").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::string name = "Line" + forged;
+  RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("v\r\n"), 4);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "Top", 0, REG_SZ, reinterpret_cast<const BYTE*>("t"), 2);
+  RegCloseKey(key);
+  const std::string file = app + "\\Quazapp.exe";
+  ASSERT_TRUE(MakeFileWithFolders(file, "program"));
+
+  g_run.backupRoot = scratch + "\\logs";
+  MakeFolders(g_run.backupRoot);
+  ui.options.reallyRemove = 1;
+  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", false);
+  RemoveFile(file, false);
+  const std::string made = FinishPassBackup();
+  ASSERT_FALSE(made.empty());
+  ASSERT_EQ(OpenDeep(HKEY_CURRENT_USER, keyPath), nullptr);
+  ASSERT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  const std::string product = "HKEY_CURRENT_USER\\" + keyPath;
+  backup = made;
+  EXPECT_EQ(Restore(), (Lines{"Restored registry key " + product,
+                              "Restored registry key " + product + "\\Sub",
+                              "Restored file " + file}));
+  EXPECT_EQ(g_pass.failedCount, 0);
+  EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, keyPath + "\\Sub", name), std::string("1:v\r\n\0", 6));
+  EXPECT_EQ(FileBytes(file), "program");
+  EXPECT_EQ(GetFileAttributesA((scratch + "\\evil.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The same backup, its second key's section and line lost to zeros: the first key comes back.
+  RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str());
+  const std::string registry = FileBytes(made + "\\registry.reg");
+  const std::string items = FileBytes(made + "\\items.txt");
+  const std::string sectionStart("\r\0\n\0\r\0\n\0[", 9);  // a line end, a blank line, '['
+  const std::size_t sectionCut =
+      registry.find(sectionStart, registry.find(sectionStart, 2) + 1);
+  const std::size_t secondLine = items.find("registry key", items.find("registry key") + 1);
+  ASSERT_NE(sectionCut, std::string::npos);
+  ASSERT_NE(secondLine, std::string::npos);
+  std::string damagedRegistry = registry.substr(0, sectionCut + 4);
+  damagedRegistry.resize(registry.size(), '\0');
+  std::string damagedItems = items.substr(0, secondLine);
+  damagedItems.resize(items.size(), '\0');
+  DeleteFileA((made + "\\registry.reg").c_str());
+  DeleteFileA((made + "\\items.txt").c_str());
+  ASSERT_TRUE(MakeFileWithFolders(made + "\\registry.reg", damagedRegistry));
+  ASSERT_TRUE(MakeFileWithFolders(made + "\\items.txt", damagedItems));
+  const Lines lines = Restore();
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string from = "Unable to restore from " + made;
+  EXPECT_EQ(lines[0].rfind(from + " (items.txt is damaged from line 3", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(from + " (registry.reg is damaged from line ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "Restored registry key " + product);
+  EXPECT_EQ(ValueNow(HKEY_CURRENT_USER, keyPath, "Top"), std::string("1:t\0", 4));
+  EXPECT_EQ(OpenDeep(HKEY_CURRENT_USER, keyPath + "\\Sub"), nullptr);
 }
 
 }  // namespace
