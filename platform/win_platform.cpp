@@ -616,12 +616,27 @@ int CWin32Platform::OpenFileForWriting(const std::string& folder, const std::str
                                        WriteOpening how, FileStream* stream) {
   const bool append = how == WriteOpening::kAppend;
   const std::string path = FolderAndName(folder, name);
-  CHandleCloser handle(::CreateFileA(
-      path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-      append ? OPEN_ALWAYS : CREATE_NEW,
-      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (handle.Get() == INVALID_HANDLE_VALUE) return ErrnoOfWin32(::GetLastError());
-  const bool madeNow = !append || ::GetLastError() != ERROR_ALREADY_EXISTS;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_FILE_NOT_FOUND;
+  if (append) {
+    // An existing file is opened without delete access, so that a viewer that holds it open
+    // (sharing writing, as fopen does, but not deletion) does not keep it from being appended to.
+    opened = ::CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, flags,
+                           nullptr);
+    if (opened == INVALID_HANDLE_VALUE) error = ::GetLastError();
+  }
+  bool madeNow = false;
+  if (opened == INVALID_HANDLE_VALUE && error == ERROR_FILE_NOT_FOUND) {
+    // A new file, with delete access to take it back should its final path be wrong.
+    opened = ::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, share, nullptr, CREATE_NEW,
+                           flags, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) error = ::GetLastError();
+    madeNow = opened != INVALID_HANDLE_VALUE;
+  }
+  if (opened == INVALID_HANDLE_VALUE) return ErrnoOfWin32(error);
+  CHandleCloser handle(opened);
   if (const int error = CheckOpenedFile(handle.Get(), folder, name)) {
     if (madeNow) DiscardNewFile(handle.Get());
     return error;
