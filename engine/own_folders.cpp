@@ -22,7 +22,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-std::string UntrustedReason(const std::string& path) {
+std::string UntrustedReason(const std::string& path, TrustedOwners owners) {
   PathTrust trust;
   const int error = g_platform->ReadPathTrust(path, &trust);
   if (error == kEnoent) return "it does not exist";
@@ -32,10 +32,15 @@ std::string UntrustedReason(const std::string& path) {
   // can be changed by that user anyway. Where the file system keeps no owners, links are all
   // there is to see.
   if (!trust.ownersKept || !g_platform->IsElevated()) return std::string();
-  if (!trust.ownerIsAdministrative) {
-    return "its owner is not SYSTEM, Administrators or TrustedInstaller";
+  const bool account = owners == TrustedOwners::kAdministrativeOrRunningAccount;
+  if (!trust.ownerIsAdministrative && !(account && trust.ownerIsRunningAccount)) {
+    return account ? "its owner is not SYSTEM, Administrators, TrustedInstaller or the account the "
+                     "tool runs as"
+                   : "its owner is not SYSTEM, Administrators or TrustedInstaller";
   }
-  if (trust.othersMayWrite) return "another account may write to it";
+  if (account ? trust.othersThanRunningAccountMayWrite : trust.othersMayWrite) {
+    return "another account may write to it";
+  }
   return std::string();
 }
 
@@ -80,13 +85,13 @@ std::string PrepareOwnFolder(const std::string& folder, const std::string& what)
 
 bool WrittenByAdministrator(const std::string& backupFolder) {
   if (!g_platform->IsElevated()) return true;
-  if (!UntrustedReason(backupFolder).empty()) return false;
+  if (!UntrustedReason(backupFolder, TrustedOwners::kAdministrative).empty()) return false;
   for (const char* name : {"items.txt", "registry.reg"}) {
     const std::string path = backupFolder + "\\" + name;
     PathTrust trust;
     // A missing file is not forged; the restore reports what it cannot read on its own.
     if (g_platform->ReadPathTrust(path, &trust) == kEnoent) continue;
-    if (!UntrustedReason(path).empty()) return false;
+    if (!UntrustedReason(path, TrustedOwners::kAdministrative).empty()) return false;
   }
   return true;
 }

@@ -14,7 +14,15 @@
 // "it is a link", "its owner is not SYSTEM, Administrators or TrustedInstaller", "another
 // account may write to it", "its security cannot be read (errno <n>)". A missing path gives
 // "it does not exist".
-std::string UntrustedReason(const std::string& path);
+// owners: whose folders an elevated run writes into. Besides SYSTEM, Administrators and
+// TrustedInstaller, those of the account the tool runs as: its own documents folder (the log's
+// folder when no other is named), and a "QZRemove Backup" that an earlier version made there with
+// the documents folder's permissions. No other account can change such a folder; the account's
+// own programs that run without elevation could, which is why nothing is ever written there
+// through a link. A backup to restore from must have been written by an administrator.
+enum class TrustedOwners { kAdministrativeOrRunningAccount, kAdministrative };
+std::string UntrustedReason(const std::string& path,
+                            TrustedOwners owners = TrustedOwners::kAdministrativeOrRunningAccount);
 
 // "The folder <folder> cannot be trusted (<reason>)".
 std::string UntrustedFolderLine(const std::string& folder, const std::string& reason);

@@ -200,6 +200,8 @@ struct CMemoryPlatform::State {
     std::vector<std::shared_ptr<Node>> children;  // case-blind name order
     bool ownerIsAdministrative = true;
     bool othersMayWrite = false;
+    bool ownerIsRunningAccount = false;
+    bool othersThanRunningAccountMayWrite = false;
     bool ownDescriptor = false;  // made by MakeOwnFolder
   };
   struct Stream {
@@ -1431,6 +1433,17 @@ void CMemoryPlatform::SetPathTrust(const std::string& path, bool ownerIsAdminist
   if (!node) throw std::invalid_argument("CMemoryPlatform: no such path: " + path);
   node->ownerIsAdministrative = ownerIsAdministrative;
   node->othersMayWrite = othersMayWrite;
+  node->ownerIsRunningAccount = false;
+  node->othersThanRunningAccountMayWrite = othersMayWrite;
+}
+
+void CMemoryPlatform::SetPathOwnedByRunningAccount(const std::string& path) {
+  std::shared_ptr<State::Node> node = state_->Lookup(path, false);
+  if (!node) throw std::invalid_argument("CMemoryPlatform: no such path: " + path);
+  node->ownerIsAdministrative = false;
+  node->othersMayWrite = true;  // the account itself may write
+  node->ownerIsRunningAccount = true;
+  node->othersThanRunningAccountMayWrite = false;
 }
 
 void CMemoryPlatform::AddFileLink(const std::string& path, const std::string& target) {
@@ -1484,6 +1497,8 @@ int CMemoryPlatform::ReadPathTrust(const std::string& path, PathTrust* trust) {
     trust->isReparsePoint = node->isLink;
     trust->ownerIsAdministrative = node->ownerIsAdministrative;
     trust->othersMayWrite = node->othersMayWrite;
+    trust->ownerIsRunningAccount = node->ownerIsRunningAccount;
+    trust->othersThanRunningAccountMayWrite = node->othersThanRunningAccountMayWrite;
   }
   return 0;
 }

@@ -102,6 +102,9 @@ class CMemoryPlatform : public IPlatform {
   // whether another account may write to it. Fixture files and folders are owned by
   // Administrators and writable by no one else until this is called.
   void SetPathTrust(const std::string& path, bool ownerIsAdministrative, bool othersMayWrite);
+  // Makes path owned by the account the process runs as, with write rights for that account,
+  // SYSTEM and Administrators alone (a user's own documents folder).
+  void SetPathOwnedByRunningAccount(const std::string& path);
   // Makes path a file that is a reparse point (a symbolic link) to the file target: opens, reads
   // and writes by path reach target, unless the caller refuses a link at the last name.
   void AddFileLink(const std::string& path, const std::string& target);

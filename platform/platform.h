@@ -107,6 +107,12 @@ struct PathTrust {
   // An account other than SYSTEM, Administrators and TrustedInstaller may write to it, add to it,
   // delete in it or change its permissions or owner (a missing DACL counts as everyone).
   bool othersMayWrite = false;
+  // The owner is the account the process runs as (the user's own documents folder, or a folder an
+  // elevated run of that user made without a descriptor of its own).
+  bool ownerIsRunningAccount = false;
+  // As othersMayWrite, with the account the process runs as counted beside SYSTEM, Administrators
+  // and TrustedInstaller.
+  bool othersThanRunningAccountMayWrite = false;
   // False where the file system keeps no owners of its own: under Wine every file reads back as
   // owned by the user who runs it, with a DACL made from the host's permission bits, whatever
   // descriptor it was made with. Then only isReparsePoint says anything.

@@ -527,8 +527,9 @@ constexpr DWORD kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELE
                                   DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
 // Whether an allow entry of dacl gives a changing right to an account other than SYSTEM,
-// Administrators and TrustedInstaller. A missing DACL lets everyone do everything.
-bool OthersMayWrite(PACL dacl) {
+// Administrators and TrustedInstaller (and alsoTrusted, when given). A missing DACL lets everyone
+// do everything.
+bool OthersMayWrite(PACL dacl, PSID alsoTrusted = nullptr) {
   if (dacl == nullptr) return true;
   for (DWORD index = 0; index < dacl->AceCount; ++index) {
     void* entry = nullptr;
@@ -540,7 +541,9 @@ bool OthersMayWrite(PACL dacl) {
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return true;  // not read: not trusted
     const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
     if ((allowed->Mask & kChangingRights) == 0) continue;
-    if (!IsAdministrativeSid(const_cast<DWORD*>(&allowed->SidStart))) return true;
+    PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    if (alsoTrusted != nullptr && ::EqualSid(sid, alsoTrusted)) continue;
+    if (!IsAdministrativeSid(sid)) return true;
   }
   return false;
 }
@@ -607,6 +610,15 @@ int CWin32Platform::ReadPathTrust(const std::string& path, PathTrust* trust) {
     trust->ownersKept = !RunningUnderWine();
     trust->ownerIsAdministrative = IsAdministrativeSid(owner);
     trust->othersMayWrite = OthersMayWrite(dacl);
+    PSID runningAccount = nullptr;
+    const std::string user = ProcessUserSid();
+    if (!user.empty() && ::ConvertStringSidToSidA(user.c_str(), &runningAccount)) {
+      trust->ownerIsRunningAccount = owner != nullptr && ::EqualSid(owner, runningAccount);
+      trust->othersThanRunningAccountMayWrite = OthersMayWrite(dacl, runningAccount);
+      ::LocalFree(runningAccount);
+    } else {
+      trust->othersThanRunningAccountMayWrite = trust->othersMayWrite;
+    }
   }
   ::LocalFree(descriptor);
   return 0;

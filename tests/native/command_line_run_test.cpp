@@ -852,7 +852,8 @@ TEST(QuietPassWindow, AnswersYesWritesTheConsoleAndNeverWaits) {
 // the run with 1622 before anything is searched, and nothing is written there or where a link
 // leads. Owners matter only to a run with more rights than the accounts around it.
 TEST_F(CommandLineRunTest, ALogFolderThatCannotBeTrustedEndsTheRunFirst) {
-  const std::string owner = "its owner is not SYSTEM, Administrators or TrustedInstaller";
+  const std::string owner =
+      "its owner is not SYSTEM, Administrators, TrustedInstaller or the account the tool runs as";
   struct Case {
     const char* name;
     bool elevated;
@@ -862,7 +863,7 @@ TEST_F(CommandLineRunTest, ALogFolderThatCannotBeTrustedEndsTheRunFirst) {
     const char* refusal;  // null: the run goes on and logs in logFile
     const char* logFile;
   } cases[] = {
-      {"elevated: a /log folder a user owns", true, false,
+      {"elevated: a /log folder another user owns", true, false,
        [](CMemoryPlatform& p) {
          p.AddFolder("C:\\Logs");
          p.SetPathTrust("C:\\Logs", false, false);
@@ -889,6 +890,9 @@ TEST_F(CommandLineRunTest, ALogFolderThatCannotBeTrustedEndsTheRunFirst) {
       {"elevated: a /log folder an administrator owns", true, false,
        [](CMemoryPlatform& p) { p.AddFolder("C:\\Logs"); }, {"/log", "C:\\Logs"}, nullptr,
        "C:\\Logs\\QZRemove.txt"},
+      {"elevated without /log: the account's own documents folder", true, false,
+       [](CMemoryPlatform& p) { p.SetPathOwnedByRunningAccount("C:\\Docs"); }, {}, nullptr,
+       "C:\\Docs\\QZRemove.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -288,7 +288,7 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
          p.SetPathTrust("C:\\Docs\\QZRemove Backup", false, false);
        },
        {"The folder C:\\Docs\\QZRemove Backup cannot be trusted (its owner is not SYSTEM, "
-        "Administrators or TrustedInstaller)",
+        "Administrators, TrustedInstaller or the account the tool runs as)",
         "Unable to remove registry key " + text + " (backup failed)",
         "Unable to remove file C:\\Q\\a.txt (backup failed)",
         "Unable to remove folder C:\\Q (backup failed)"}},

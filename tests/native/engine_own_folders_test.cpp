@@ -10,22 +10,35 @@
 
 namespace {
 
+// Each case gives the reason for the folders the tool writes into (the account it runs as may own
+// them) and for a backup to restore from (only an administrator may have written it).
 TEST(EngineOwnFolders, WhichExistingFoldersAreTrusted) {
-  const std::string owner = "its owner is not SYSTEM, Administrators or TrustedInstaller";
+  const std::string owner =
+      "its owner is not SYSTEM, Administrators, TrustedInstaller or the account the tool runs as";
+  const std::string strictOwner = "its owner is not SYSTEM, Administrators or TrustedInstaller";
+  const std::string others = "another account may write to it";
+  enum class Owner { kAdministrators, kRunningAccount, kAnotherUser };
   struct Case {
     const char* name;
     bool elevated;
     bool link;
-    bool ownerIsAdministrative;
+    Owner owner;
     bool othersMayWrite;
-    std::string reason;  // empty: trusted
+    std::string reason;        // empty: trusted
+    std::string strictReason;  // the same for a backup to restore from
   } cases[] = {
-      {"elevated, an administrator's folder", true, false, true, false, ""},
-      {"elevated, a user's folder", true, false, false, false, owner},
-      {"elevated, others may write", true, false, true, true, "another account may write to it"},
-      {"elevated, a link", true, true, true, false, "it is a link"},
-      {"a plain user's run, the user's own folder", false, false, false, true, ""},
-      {"a plain user's run, a link", false, true, false, false, "it is a link"},
+      {"elevated, an administrator's folder", true, false, Owner::kAdministrators, false, "", ""},
+      {"elevated, the account's own documents folder", true, false, Owner::kRunningAccount, false,
+       "", strictOwner},
+      {"elevated, another user's folder", true, false, Owner::kAnotherUser, false, owner,
+       strictOwner},
+      {"elevated, others may write", true, false, Owner::kAdministrators, true, others, others},
+      {"elevated, a link", true, true, Owner::kAdministrators, false, "it is a link",
+       "it is a link"},
+      {"a plain user's run, the user's own folder", false, false, Owner::kAnotherUser, true, "",
+       ""},
+      {"a plain user's run, a link", false, true, Owner::kAnotherUser, false, "it is a link",
+       "it is a link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,9 +52,14 @@ TEST(EngineOwnFolders, WhichExistingFoldersAreTrusted) {
     } else {
       platform.AddFolder("C:\\Logs");
     }
-    platform.SetPathTrust("C:\\Logs", c.ownerIsAdministrative, c.othersMayWrite);
+    if (c.owner == Owner::kRunningAccount) {
+      platform.SetPathOwnedByRunningAccount("C:\\Logs");
+    } else {
+      platform.SetPathTrust("C:\\Logs", c.owner == Owner::kAdministrators, c.othersMayWrite);
+    }
 
     EXPECT_EQ(UntrustedReason("C:\\Logs"), c.reason);
+    EXPECT_EQ(UntrustedReason("C:\\Logs", TrustedOwners::kAdministrative), c.strictReason);
     EXPECT_EQ(PrepareOwnFolder("C:\\Logs\\"),
               c.reason.empty() ? "" : "The folder C:\\Logs cannot be trusted (" + c.reason + ")");
   }
