@@ -191,23 +191,44 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
   if (counts.values > 0) {
     GrowForData(g_scanDataBuffer, std::min(counts.longestData, kEnumeratedDataLimit));
   }
-  const std::uint32_t nameCapacity = AnsiNameCapacity(counts.longestValueName);
 
   CKeyState state;
   for (std::uint32_t index = 0; index < counts.values; ++index) {
     YieldToUi();
-    std::uint32_t nameLen = nameCapacity;
+    std::uint32_t nameLen = 0;
     CEnumeratedValue enumerated;
-    enumerated.size = static_cast<std::uint32_t>(g_scanDataBuffer.size());
     const CEnumeratedValue* withData = &enumerated;
-    if (g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen, &enumerated.type,
-                                  reinterpret_cast<std::uint8_t*>(g_scanDataBuffer.data()),
-                                  &enumerated.size) != kErrorSuccess) {
+    // The name with its data; when that fails (data too large, or a name longer than the count
+    // said), the name alone, into a buffer grown until it fits; a name that needed the growth is
+    // then read once more with its data.
+    const auto readWithData = [&] {
+      nameLen = static_cast<std::uint32_t>(g_scanNameBuffer.size());
+      enumerated.size = static_cast<std::uint32_t>(g_scanDataBuffer.size());
+      return g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen,
+                                       &enumerated.type,
+                                       reinterpret_cast<std::uint8_t*>(g_scanDataBuffer.data()),
+                                       &enumerated.size) == kErrorSuccess;
+    };
+    if (!readWithData()) {
       withData = nullptr;
-      nameLen = nameCapacity;
-      if (g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen, nullptr,
-                                    nullptr, nullptr) != kErrorSuccess) {
-        continue;
+      bool grown = false;
+      long status;
+      for (;;) {
+        nameLen = static_cast<std::uint32_t>(g_scanNameBuffer.size());
+        status = g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen, nullptr,
+                                           nullptr, nullptr);
+        if (status != kErrorMoreData || !GrowAfterMoreData(g_scanNameBuffer)) break;
+        grown = true;
+      }
+      if (status != kErrorSuccess) continue;
+      if (grown) {
+        const std::string nameAlone(g_scanNameBuffer.data(), nameLen);
+        if (readWithData()) {
+          withData = &enumerated;
+        } else {
+          std::copy(nameAlone.begin(), nameAlone.end(), g_scanNameBuffer.begin());
+          nameLen = static_cast<std::uint32_t>(nameAlone.size());
+        }
       }
     }
     const std::string valueName(g_scanNameBuffer.data(), nameLen);

@@ -144,16 +144,22 @@ bool WriteRegistryItem(const CRegFileKey& section, const std::string& kind,
 bool ReadValueAt(RegKey key, std::uint32_t index, const CKeyCounts& counts, CRegFileValue* value) {
   GrowForName(g_nameBuffer, counts.longestValueName);
   GrowForData(g_dataBuffer, counts.longestData);
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // 234 when the value grew since the key was counted, or its name (written since) is longer
+  // than the count said: the buffer that was short grows and the same index is read again.
+  for (int attempt = 0; attempt < 20; ++attempt) {
     std::uint32_t nameLength = static_cast<std::uint32_t>(g_nameBuffer.size());
     std::uint32_t size = static_cast<std::uint32_t>(g_dataBuffer.size());
     std::uint32_t type = 0;
     const long status =
         g_platform->RegEnumValueA(key, index, g_nameBuffer.data(), &nameLength, &type,
                                   reinterpret_cast<std::uint8_t*>(g_dataBuffer.data()), &size);
-    if (status == kErrorMoreData) {  // the value grew since the key was counted
-      GrowForData(g_dataBuffer, size);
-      continue;
+    if (status == kErrorMoreData) {
+      if (size > g_dataBuffer.size()) {
+        GrowForData(g_dataBuffer, size);
+        continue;
+      }
+      if (GrowAfterMoreData(g_nameBuffer)) continue;
+      return false;
     }
     if (status != kErrorSuccess) return false;
     value->name.assign(g_nameBuffer.data(), nameLength);

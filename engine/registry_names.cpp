@@ -12,10 +12,14 @@ std::vector<char> g_nameBuffer;
 template <typename EnumCall>
 long EnumName(std::uint32_t longest, std::string* name, EnumCall enumerate) {
   GrowForName(g_nameBuffer, longest);
-  std::uint32_t length = static_cast<std::uint32_t>(g_nameBuffer.size());
-  const long status = enumerate(g_nameBuffer.data(), &length);
-  if (status == kErrorSuccess) name->assign(g_nameBuffer.data(), length);
-  return status;
+  // A name longer than the key's count said (written since) gives 234: the same index is read
+  // again into a larger buffer, so that no walk skips it.
+  for (;;) {
+    std::uint32_t length = static_cast<std::uint32_t>(g_nameBuffer.size());
+    const long status = enumerate(g_nameBuffer.data(), &length);
+    if (status == kErrorSuccess) name->assign(g_nameBuffer.data(), length);
+    if (status != kErrorMoreData || !GrowAfterMoreData(g_nameBuffer)) return status;
+  }
 }
 
 template <typename EnumCall>

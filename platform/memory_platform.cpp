@@ -127,6 +127,19 @@ std::uint32_t CharacterCount(const std::string& name, bool doubleByte) {
   return count;
 }
 
+// A UTF-8 name's length as RegQueryInfoKeyA reports it in code page 65001: in UTF-16 units. A
+// sequence of two or three bytes is one unit, one of four bytes (a character beyond the first
+// 65536) two; continuation bytes (0x80-0xBF) add nothing.
+std::uint32_t Utf16UnitCount(const std::string& name) {
+  std::uint32_t count = 0;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte <= 0xBF) continue;
+    count += byte >= 0xF0 ? 2 : 1;
+  }
+  return count;
+}
+
 // The ANSI registry calls widen a subkey path into a buffer of 260 characters (the thread's static
 // Unicode string) and refuse a longer one with 234, before they look for the key.
 constexpr std::uint32_t kMaxAnsiSubKeyCharacters = 260;
@@ -240,6 +253,12 @@ struct CMemoryPlatform::State {
   std::vector<Fault> faults;
   std::vector<std::string> callLog;
   bool doubleByteNames = false;  // name lengths counted as on code page 932
+  bool utf8Names = false;        // name lengths counted as in code page 65001
+
+  // A name's length as RegQueryInfoKeyA counts it in the code page the platform stands for.
+  std::uint32_t NameLength(const std::string& name) const {
+    return utf8Names ? Utf16UnitCount(name) : CharacterCount(name, doubleByteNames);
+  }
   // Roots that stand for a folder ("U:" for "C:\Users", "\\localhost\C$" for "C:"), by upper case.
   std::map<std::string, std::string> aliases;
   std::map<std::string, std::string> aliasSpelling;  // upper case -> as registered
@@ -767,6 +786,10 @@ void CMemoryPlatform::Restart() {
 
 void CMemoryPlatform::SetDoubleByteNames(bool on) { state_->doubleByteNames = on; }
 
+// ---- The UTF-8 code page ----
+
+void CMemoryPlatform::SetUtf8Names(bool on) { state_->utf8Names = on; }
+
 void CMemoryPlatform::SetModifiedTime(const std::string& path, std::uint64_t modified) {
   std::shared_ptr<State::Node> node = state_->Lookup(path, false);
   if (!node) throw std::invalid_argument("CMemoryPlatform: no such path: " + path);
@@ -824,7 +847,7 @@ long CMemoryPlatform::RegOpenKeyExA(RegKey key, const std::string& subKey, std::
   if (long fault = state_->Enter("RegOpenKeyExA", target)) return fault;
   if (status != kErrorSuccess) return status;
   if (result == nullptr) return kErrorInvalidParameter;
-  if (CharacterCount(subKey, state_->doubleByteNames) > kMaxAnsiSubKeyCharacters)
+  if (state_->NameLength(subKey) > kMaxAnsiSubKeyCharacters)
     return kErrorMoreData;
   std::shared_ptr<State::Key> found = State::Walk(base, subKey, false);
   if (!found) return kErrorFileNotFound;
@@ -848,7 +871,7 @@ long CMemoryPlatform::RegCreateKeyExA(RegKey key, const std::string& subKey,
   if (long fault = state_->Enter("RegCreateKeyExA", target)) return fault;
   if (status != kErrorSuccess) return status;
   if (result == nullptr) return kErrorInvalidParameter;
-  if (CharacterCount(subKey, state_->doubleByteNames) > kMaxAnsiSubKeyCharacters)
+  if (state_->NameLength(subKey) > kMaxAnsiSubKeyCharacters)
     return kErrorMoreData;
   const std::uint32_t wanted = samDesired & ~kKeyWow64Flags;
   std::shared_ptr<State::Key> existing = State::Walk(base, subKey, false);
@@ -883,11 +906,10 @@ long CMemoryPlatform::RegQueryInfoKeyA(RegKey key, std::uint32_t* subKeys,
   if (status != kErrorSuccess) return status;
   if ((access & kKeyQueryValue) == 0) return kErrorAccessDenied;
   std::uint32_t longestSub = 0, longestName = 0, largestData = 0;
-  const bool doubleByte = state_->doubleByteNames;
   for (const auto& sub : found->subkeys)
-    longestSub = std::max(longestSub, CharacterCount(sub->name, doubleByte));
+    longestSub = std::max(longestSub, state_->NameLength(sub->name));
   for (const auto& value : found->values) {
-    longestName = std::max(longestName, CharacterCount(value.name, doubleByte));
+    longestName = std::max(longestName, state_->NameLength(value.name));
     largestData = std::max(largestData, static_cast<std::uint32_t>(value.data.size()));
   }
   if (subKeys) *subKeys = static_cast<std::uint32_t>(found->subkeys.size());

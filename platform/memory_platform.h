@@ -94,6 +94,12 @@ class CMemoryPlatform : public IPlatform {
   // room for every byte. Off by default (one byte, one character, as on Windows-1252).
   void SetDoubleByteNames(bool on);
 
+  // ---- The UTF-8 code page ----
+  // Names as in code page 65001 (the process's ANSI code page when its manifest asks for UTF-8):
+  // RegQueryInfoKeyA counts their lengths in UTF-16 units, while a unit takes up to three bytes.
+  // Off by default; it takes precedence over SetDoubleByteNames.
+  void SetUtf8Names(bool on);
+
   // ---- Owners, links at any step, and elevation (the tool's own folders and files) ----
   // Whether the process stands for one that runs elevated or as the local system account (off by
   // default: a plain user's run).

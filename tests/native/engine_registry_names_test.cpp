@@ -1,6 +1,6 @@
 // The one walk of registry names: every walk that uses it reads names that take more bytes than
-// characters, as long names do on a double-byte ANSI code page (932), where RegQueryInfoKeyA
-// counts characters and the enumeration calls need room for every byte.
+// RegQueryInfoKeyA counts, as long names do on a double-byte ANSI code page (932: two bytes a
+// character) and in UTF-8 (65001: up to three bytes a UTF-16 unit), in both code pages.
 #include "engine/registry_names.h"
 
 #include <gtest/gtest.h>
@@ -22,26 +22,43 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// 120 characters of hiragana "a" (0x82 0xA0 in code page 932): 240 bytes, more than a buffer
-// sized for 120 characters holds even with its margin of growth.
-std::string LongName() {
-  std::string name;
-  for (int i = 0; i < 120; ++i) name += "\x82\xA0";
-  return name;
+std::string Repeat(const char* unit, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += unit;
+  return text;
 }
 
-const std::string kLong = LongName();
+// A code page the in-memory platform stands for, and a long name in it that takes more bytes than
+// a buffer sized at two bytes a counted unit holds, even with its margin of growth.
+struct CodePage {
+  const char* name;
+  bool utf8;
+  std::string longName;
+  std::uint32_t longNameUnits;
+};
+
+const CodePage kCodePages[] = {
+    // 120 characters of hiragana "a" (0x82 0xA0 in code page 932): 240 bytes.
+    {"code page 932", false, Repeat("\x82\xA0", 120), 120},
+    // 180 times the CJK character U+540D (three bytes in UTF-8): 540 bytes.
+    {"UTF-8", true, Repeat("\xE5\x90\x8D", 180), 180},
+};
+
 const char kPacked[] = "5400ED0C300000040800000000000030";  // The Quazium Onyx Edition 4.5
 
-struct DoubleByteFixture : CPassFixture {
-  DoubleByteFixture() {
-    platform.SetDoubleByteNames(true);
+struct CodePageFixture : CPassFixture {
+  explicit CodePageFixture(const CodePage& page) {
+    platform.SetDoubleByteNames(!page.utf8);
+    platform.SetUtf8Names(page.utf8);
     BuildKnownProductTable();
   }
 };
 
 TEST(RegistryNames, GathersNamesLongerInBytesThanInCharacters) {
-  DoubleByteFixture fixture;
+  for (const CodePage& page : kCodePages) {
+  SCOPED_TRACE(page.name);
+  const std::string& kLong = page.longName;
+  CodePageFixture fixture(page);
   fixture.platform.SetString(kHkeyCurrentUser, "Software\\K\\" + kLong, kLong, "x");
   fixture.platform.SetString(kHkeyCurrentUser, "Software\\K\\Short", "a", "x");
   CRegKey key;
@@ -49,7 +66,7 @@ TEST(RegistryNames, GathersNamesLongerInBytesThanInCharacters) {
             kErrorSuccess);
   CKeyCounts counts;
   ASSERT_EQ(QueryKeyCounts(key.Get(), &counts), kErrorSuccess);
-  EXPECT_EQ(counts.longestSubkeyName, 120u);  // characters, while the name takes 240 bytes
+  EXPECT_EQ(counts.longestSubkeyName, page.longNameUnits);  // fewer than the name's bytes
   EXPECT_EQ(GatherSubkeyNames(key.Get(), counts), (Lines{"Short", kLong}));
   EXPECT_EQ(fixture.ui.yieldCount, 2);  // once per name
 
@@ -59,11 +76,15 @@ TEST(RegistryNames, GathersNamesLongerInBytesThanInCharacters) {
             kErrorSuccess);
   ASSERT_EQ(QueryKeyCounts(sub.Get(), &counts), kErrorSuccess);
   EXPECT_EQ(GatherValueNames(sub.Get(), counts), Lines{kLong});
+  }
 }
 
 // Each walk meets a long double-byte name where a short one would be; the case says what the walk
 // must then do.
-TEST(RegistryNames, EveryWalkReadsLongDoubleByteNames) {
+TEST(RegistryNames, EveryWalkReadsLongNamesInEveryCodePage) {
+  for (const CodePage& page : kCodePages) {
+  SCOPED_TRACE(page.name);
+  const std::string& kLong = page.longName;
   const std::string settings = "Software\\Brindlewick\\The Quazium\\Profiles";
   const std::string repair = "Software\\Wise Solutions\\Wise Installation System\\Repair";
   const std::string profileList = "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
@@ -129,13 +150,67 @@ TEST(RegistryNames, EveryWalkReadsLongDoubleByteNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.walk);
-    DoubleByteFixture fixture;
+    CodePageFixture fixture(page);
     c.build(fixture.platform);
     Lines lines = c.run();
     lines.insert(lines.begin(), fixture.ui.lines.begin(), fixture.ui.lines.end());
     EXPECT_EQ(lines, c.expected);
     EXPECT_EQ(g_failedCount, 0);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+  }
+  }
+}
+
+// In UTF-8 a short CJK name takes three bytes a counted unit: five characters are counted 5 and
+// take 15 bytes and the terminator, more than twice the count and one.
+TEST(RegistryNames, ShortCjkNamesReadWholeInUtf8) {
+  const std::string cjk = Repeat("\xE5\x90\x8D", 5);
+  CodePageFixture fixture(kCodePages[1]);
+  fixture.platform.SetString(kHkeyCurrentUser, "Software\\Scan\\" + cjk, cjk, "C:\\Quazium");
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software\\Scan", true, false);
+  EXPECT_EQ(fixture.ui.lines,
+            Lines{"Found registry value HKEY_CURRENT_USER\\Software\\Scan\\" + cjk + "\\" + cjk});
+  CRegKey key;
+  ASSERT_EQ(g_platform->RegOpenKeyExA(kHkeyCurrentUser, "Software\\Scan", 0, kKeyRead, key.Put()),
+            kErrorSuccess);
+  CKeyCounts counts;
+  ASSERT_EQ(QueryKeyCounts(key.Get(), &counts), kErrorSuccess);
+  EXPECT_EQ(counts.longestSubkeyName, 5u);
+  EXPECT_EQ(GatherSubkeyNames(key.Get(), counts), Lines{cjk});
+}
+
+// A name written after the key was counted can be longer than the count said: the enumeration
+// gives 234, and the walk reads the same index again into a larger buffer instead of skipping it.
+TEST(RegistryNames, NameLongerThanCountedIsReadAgain) {
+  const std::string grown = Repeat("\xE5\x90\x8D", 2000);  // 6000 bytes, beyond any margin
+  for (const char* kind : {"subkey", "value"}) {
+    SCOPED_TRACE(kind);
+    CodePageFixture fixture(kCodePages[1]);
+    fixture.platform.SetString(kHkeyCurrentUser, "Software\\K\\A", "A", "x");
+    fixture.platform.SetString(kHkeyCurrentUser, "Software\\K\\B", "B", "x");
+    CRegKey key;
+    ASSERT_EQ(g_platform->RegOpenKeyExA(kHkeyCurrentUser, "Software\\K", 0, kKeyRead, key.Put()),
+              kErrorSuccess);
+    CKeyCounts counts;
+    ASSERT_EQ(QueryKeyCounts(key.Get(), &counts), kErrorSuccess);
+    const bool subkey = std::string(kind) == "subkey";
+    if (!subkey) {
+      // Values enumerate in creation order: "B" gives way to the long name at the second index.
+      fixture.platform.SetString(kHkeyCurrentUser, "Software\\K", "A", "x");
+      fixture.platform.SetString(kHkeyCurrentUser, "Software\\K", "B", "x");
+      CRegKey all;
+      ASSERT_EQ(g_platform->RegOpenKeyExA(kHkeyCurrentUser, "Software\\K", 0, kKeyAllAccess,
+                                          all.Put()),
+                kErrorSuccess);
+      ASSERT_EQ(QueryKeyCounts(all.Get(), &counts), kErrorSuccess);
+      ASSERT_EQ(g_platform->RegDeleteValueA(all.Get(), "B"), kErrorSuccess);
+      fixture.platform.SetString(kHkeyCurrentUser, "Software\\K", grown, "x");
+      EXPECT_EQ(GatherValueNames(all.Get(), counts), (Lines{"A", grown}));
+    } else {
+      // Sorts between "A" and "B": the second index of the two counted.
+      fixture.platform.AddKey(kHkeyCurrentUser, "Software\\K\\A" + grown);
+      EXPECT_EQ(GatherSubkeyNames(key.Get(), counts), (Lines{"A", "A" + grown}));
+    }
   }
 }
 
