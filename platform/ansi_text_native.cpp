@@ -1,6 +1,7 @@
 // Letter case and conversions natively: the code page is taken to be Windows-1252, or, for tests
-// of double-byte texts, the lead bytes and letter case of code page 932 (SetNativeAnsiCodePage;
-// conversions stay those of Windows-1252).
+// of double-byte texts, the lead bytes and letter case of code page 932, or, for tests of names in
+// UTF-8, the letter case of code page 65001 (SetNativeAnsiCodePage; conversions stay those of
+// Windows-1252 except AnsiToUtf8, which in 65001 keeps the text as it is).
 #include "platform/ansi_text.h"
 #include "platform/ansi_text_native.h"
 
@@ -22,9 +23,46 @@ unsigned char UpperByte(unsigned char c) {
   }
 }
 
+// In UTF-8, the upper case of the two-byte character lead, trail where it has one of the same
+// length: the Latin-1 letters U+00E0-U+00FE (but the division sign U+00F7) and the Cyrillic
+// letters U+0430-U+045F, as the system's upper-case table maps them. Other characters keep
+// their case here.
+bool UpperUtf8Pair(unsigned char* lead, unsigned char* trail) {
+  if (*lead == 0xC3 && *trail >= 0xA0 && *trail <= 0xBE && *trail != 0xB7) {
+    *trail = static_cast<unsigned char>(*trail - 0x20);  // U+00E4 to U+00C4
+  } else if (*lead == 0xD0 && *trail >= 0xB0 && *trail <= 0xBF) {
+    *trail = static_cast<unsigned char>(*trail - 0x20);  // U+0430-U+043F to U+0410-U+041F
+  } else if (*lead == 0xD1 && *trail >= 0x80 && *trail <= 0x8F) {
+    *lead = 0xD0;  // U+0440-U+044F to U+0420-U+042F
+    *trail = static_cast<unsigned char>(*trail + 0x20);
+  } else if (*lead == 0xD1 && *trail >= 0x90 && *trail <= 0x9F) {
+    *lead = 0xD0;  // U+0450-U+045F to U+0400-U+040F
+    *trail = static_cast<unsigned char>(*trail - 0x10);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string UpperUtf8(const std::string& text) {
+  std::string upper(text);
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    auto& byte = reinterpret_cast<unsigned char&>(upper[i]);
+    if (byte >= 'a' && byte <= 'z') {
+      byte = static_cast<unsigned char>(byte - 'a' + 'A');
+    } else if (i + 1 < upper.size()) {
+      auto& trail = reinterpret_cast<unsigned char&>(upper[i + 1]);
+      if (UpperUtf8Pair(&byte, &trail)) ++i;
+    }
+  }
+  return upper;
+}
+
 }  // namespace
 
-void SetNativeAnsiCodePage(unsigned codePage) { g_codePage = codePage == 932 ? 932 : 1252; }
+void SetNativeAnsiCodePage(unsigned codePage) {
+  g_codePage = codePage == 932 || codePage == 65001 ? codePage : 1252;
+}
 
 bool IsLeadByteAnsi(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
@@ -32,6 +70,7 @@ bool IsLeadByteAnsi(char c) {
 }
 
 std::string UpperAnsi(const std::string& text) {
+  if (g_codePage == 65001) return UpperUtf8(text);
   std::string upper(text);
   for (std::size_t i = 0; i < upper.size(); ++i) {
     if (IsLeadByteAnsi(upper[i])) {
@@ -98,6 +137,7 @@ void AppendUtf8(char32_t c, std::string* out) {
 }  // namespace
 
 std::string AnsiToUtf8(const std::string& text) {
+  if (g_codePage == 65001) return text;
   std::string utf8;
   utf8.reserve(text.size());
   for (const char byte : text) AppendUtf8(UnitOfByte(static_cast<unsigned char>(byte)), &utf8);
