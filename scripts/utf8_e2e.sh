@@ -40,10 +40,10 @@ Windows Registry Editor Version 5.00
 [$profiles\\$cjk]
 "$cjk"="x"
 REG
-wine regedit /s "$(winepath -w "$work/names.reg")" >/dev/null 2>&1
+timeout 300 wine regedit /s "$(winepath -w "$work/names.reg")" >/dev/null 2>&1
 
 log="$WINEPREFIX/drive_c/qzlog"
-wine "$build/QZRemove.exe" /remove /complete /quiet /log 'C:\qzlog' /report 'C:\qzlog\r.json' \
+timeout 600 wine "$build/QZRemove.exe" /remove /complete /quiet /log 'C:\qzlog' /report 'C:\qzlog\r.json' \
   >"$work/console.txt" 2>&1
 backup=$(ls -d "$log/QZRemove Backup/"* 2>/dev/null | head -1)
 for name in "$cyrillic" "$cjk"; do
@@ -57,9 +57,9 @@ for name in "$cyrillic" "$cjk"; do
 done
 check "key removed" bash -c "! wine reg query 'HKCU\\Software\\Brindlewick' >/dev/null 2>&1"
 
-wine "$build/QZRemove.exe" /restore "$(winepath -w "$backup")" /quiet /log 'C:\qzlog2' \
+timeout 600 wine "$build/QZRemove.exe" /restore "$(winepath -w "$backup")" /quiet /log 'C:\qzlog2' \
   >"$work/restore.txt" 2>&1
-wine regedit /e "$(winepath -w "$work/after.reg")" "$profiles" >/dev/null 2>&1
+timeout 300 wine regedit /e "$(winepath -w "$work/after.reg")" "$profiles" >/dev/null 2>&1
 after=$(iconv -f UTF-16LE -t UTF-8 "$work/after.reg" | tr -d '\r')
 check "restored $cyrillic with its value" grep -qF '"Ключ"="значение"' <<<"$after"
 check "restored $cjk with its value" grep -qF "\"$cjk\"=\"x\"" <<<"$after"
