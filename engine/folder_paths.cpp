@@ -6,9 +6,6 @@
 #include "platform/ansi_text.h"
 #include "platform/platform.h"
 
-namespace {
-
-// The position of the last separator ('\' or '/') of path, or std::string::npos.
 std::size_t LastSeparator(const std::string& path) {
   const std::size_t backslash = FindLastCharAnsi(path, '\\');
   const std::size_t slash = FindLastCharAnsi(path, '/');
@@ -22,7 +19,6 @@ bool IsFolder(const std::string& path) {
   return g_platform->CrtStat(path, &info) == 0 && info.isFolder;
 }
 
-}  // namespace
 
 std::string WithoutTrailingSeparators(std::string path) {
   for (;;) {

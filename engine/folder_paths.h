@@ -3,6 +3,7 @@
 // byte 0x5C of a double-byte character is never taken for a backslash.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The text with its environment references expanded; empty when the expansion fails or a
@@ -12,6 +13,12 @@ std::string ExpandedEnvironmentText(const std::string& text);
 // "%ProgramData%\QZRemove": the tool's folder for runs without a documents folder to write to;
 // empty when the variable is not set.
 std::string ToolDataFolder();
+
+// The position of the last separator ('\' or '/') of path, or std::string::npos.
+std::size_t LastSeparator(const std::string& path);
+
+// Whether path names a folder that exists (_stat).
+bool IsFolder(const std::string& path);
 
 // path without the separators ('\' or '/') at its end; a lone separator stays.
 std::string WithoutTrailingSeparators(std::string path);

@@ -1,26 +1,7 @@
 #include "engine/own_folders.h"
 
 #include "engine/folder_paths.h"
-#include "platform/ansi_text.h"
 #include "platform/platform.h"
-
-namespace {
-
-// The position of the last separator ('\' or '/') of path, or std::string::npos.
-std::size_t LastSeparator(const std::string& path) {
-  const std::size_t backslash = FindLastCharAnsi(path, '\\');
-  const std::size_t slash = FindLastCharAnsi(path, '/');
-  if (backslash == std::string::npos) return slash;
-  if (slash == std::string::npos) return backslash;
-  return backslash > slash ? backslash : slash;
-}
-
-bool IsFolder(const std::string& path) {
-  StatInfo info;
-  return g_platform->CrtStat(path, &info) == 0 && info.isFolder;
-}
-
-}  // namespace
 
 std::string UntrustedReason(const std::string& path, TrustedOwners owners) {
   PathTrust trust;

@@ -705,19 +705,23 @@ void CMemoryPlatform::SetDeleteDenied(const std::string& path, bool denied) {
   node->deleteDenied = denied;
 }
 
-void CMemoryPlatform::AddFolderLink(const std::string& path, const std::string& target) {
+void CMemoryPlatform::AddLink(const std::string& path, const std::string& target, bool folder) {
   std::string drive;
   std::vector<std::string> parts;
   if (!State::SplitFilePath(state_->WithoutAlias(path), &drive, &parts) || parts.empty())
     throw std::invalid_argument("CMemoryPlatform: not a link path: " + path);
   const std::string leaf = parts.back();
   parts.pop_back();
-  std::shared_ptr<State::Node> folder = state_->FixtureFolder(parts, drive);
-  if (State::Child(folder.get(), leaf))
+  std::shared_ptr<State::Node> parent = state_->FixtureFolder(parts, drive);
+  if (State::Child(parent.get(), leaf))
     throw std::invalid_argument("CMemoryPlatform: the link's path is taken: " + path);
-  std::shared_ptr<State::Node> link = state_->AddChild(folder.get(), leaf, true);
+  std::shared_ptr<State::Node> link = state_->AddChild(parent.get(), leaf, folder);
   link->isLink = true;
   link->linkTarget = target;
+}
+
+void CMemoryPlatform::AddFolderLink(const std::string& path, const std::string& target) {
+  AddLink(path, target, true);
 }
 
 bool CMemoryPlatform::PathExists(const std::string& path) const {
@@ -1469,18 +1473,7 @@ void CMemoryPlatform::SetPathOwnedByRunningAccount(const std::string& path) {
 }
 
 void CMemoryPlatform::AddFileLink(const std::string& path, const std::string& target) {
-  std::string drive;
-  std::vector<std::string> parts;
-  if (!State::SplitFilePath(state_->WithoutAlias(path), &drive, &parts) || parts.empty())
-    throw std::invalid_argument("CMemoryPlatform: not a link path: " + path);
-  const std::string leaf = parts.back();
-  parts.pop_back();
-  std::shared_ptr<State::Node> folder = state_->FixtureFolder(parts, drive);
-  if (State::Child(folder.get(), leaf))
-    throw std::invalid_argument("CMemoryPlatform: the link's path is taken: " + path);
-  std::shared_ptr<State::Node> link = state_->AddChild(folder.get(), leaf, false);
-  link->isLink = true;
-  link->linkTarget = target;
+  AddLink(path, target, false);
 }
 
 bool CMemoryPlatform::HasOwnDescriptor(const std::string& path) const {

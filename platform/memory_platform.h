@@ -201,6 +201,9 @@ class CMemoryPlatform : public IPlatform {
   long CommitFileA(const std::string& path) override;
 
  private:
+  // A link (a folder link when folder) at path to target: the fixture behind AddFolderLink and
+  // AddFileLink.
+  void AddLink(const std::string& path, const std::string& target, bool folder);
   int WriteStream(const char* call, const std::string& text, FileStream stream);
 
   struct State;
