@@ -35,7 +35,8 @@ bool g_lastPassWasRemoval = false;
 
 const char kToolName[] = "The Quazium Removal Tool";
 const char kConfirmQuestion[] =
-    "Are you sure you want to remove The Quazium?\n\nThis operation cannot be undone.";
+    "Are you sure you want to remove The Quazium?\n\nA backup of everything removed is kept in the "
+    "folder QZRemove Backup beside the log, and QZRemove.exe /restore puts it back.";
 const char kApplicationFilesWarning[] =
     "If you have created any files in The Quazium's application folder such as custom web "
     "templates or local language files, they will be removed along with the application itself.  "

@@ -24,7 +24,8 @@ namespace {
 const std::string kBoxTitle = "The Quazium Removal Tool";
 const std::string kWindowTitle = "The Quazium Removal Tool V5.0 revision 1 x64 Edition";
 const std::string kConfirm =
-    "Are you sure you want to remove The Quazium?\n\nThis operation cannot be undone.";
+    "Are you sure you want to remove The Quazium?\n\nA backup of everything removed is kept in the "
+    "folder QZRemove Backup beside the log, and QZRemove.exe /restore puts it back.";
 const std::string kConfirmWithFiles =
     "If you have created any files in The Quazium's application folder such as custom web "
     "templates or local language files, they will be removed along with the application itself.  "

@@ -27,12 +27,14 @@ const char kShellFolders[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 const char kConfirmShort[] =
-    "Are you sure you want to remove The Quazium?\n\nThis operation cannot be undone.";
+    "Are you sure you want to remove The Quazium?\n\nA backup of everything removed is kept in the "
+    "folder QZRemove Backup beside the log, and QZRemove.exe /restore puts it back.";
 const char kConfirmLong[] =
     "If you have created any files in The Quazium's application folder such as custom web "
     "templates or local language files, they will be removed along with the application itself.  "
     "If you wish to retain these files, you should make backup copies before running this removal "
-    "tool.\n\nAre you sure you want to remove The Quazium?\n\nThis operation cannot be undone.";
+    "tool.\n\nAre you sure you want to remove The Quazium?\n\nA backup of everything removed is kept "
+    "in the folder QZRemove Backup beside the log, and QZRemove.exe /restore puts it back.";
 const char kRunAgain[] = "Run removal again?";
 
 // Choices by their button names.
