@@ -12,6 +12,7 @@
 #include "engine/removal.h"
 #include "engine/status_detail.h"
 #include "engine/string_data.h"
+#include "engine/value_bytes.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 
@@ -30,12 +31,6 @@ std::vector<char> g_scanDataBuffer;
 // which is most of a deep scan's time. A value that does not fit, or whose enumeration with data
 // fails, is enumerated by name alone and read on its own.
 constexpr std::uint32_t kEnumeratedDataLimit = 64 * 1024;
-
-// The type and data size that the enumeration call gave; the data is in the data buffer.
-struct CEnumeratedValue {
-  std::uint32_t type = 0;
-  std::uint32_t size = 0;
-};
 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -120,11 +115,9 @@ struct CKeyState {
 };
 
 // The REG_SZ data of a value: from the enumeration call when it brought the data, else read now.
-bool StringDataOf(RegKey key, const std::string& valueName, const CEnumeratedValue* enumerated,
+bool StringDataOf(RegKey key, const std::string& valueName, const CValueBytes* enumerated,
                   std::string* data) {
-  // Data larger than the buffer was not read (a key may report a longest data size smaller than
-  // a value's real one).
-  if (enumerated == nullptr || enumerated->size > g_scanDataBuffer.size()) {
+  if (enumerated == nullptr) {
     return ReadStringData(key, valueName, g_scanDataBuffer, data);
   }
   if (enumerated->type != kRegSz || enumerated->size == 0) return false;
@@ -135,7 +128,7 @@ bool StringDataOf(RegKey key, const std::string& valueName, const CEnumeratedVal
 // Examines one value of the key at path; learns into state and shows what matches. enumerated:
 // the type and data that came with the name, or null when the data is still to be read.
 void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::string& valueName,
-                  const CEnumeratedValue* enumerated, bool reportMatches, bool learnProductCodes,
+                  const CValueBytes* enumerated, bool reportMatches, bool learnProductCodes,
                   CKeyState* state) {
   const std::string upperName = UpperAnsi(valueName);
   bool matched = reportMatches && UpperMentionsAny(upperName);
@@ -195,43 +188,20 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
   CKeyState state;
   for (std::uint32_t index = 0; index < counts.values; ++index) {
     YieldToUi();
+    // The name with its data, in one call; when that fails (data beyond the limit, or a value
+    // that cannot be read), the name alone, and the data is read on its own if it is needed.
     std::uint32_t nameLen = 0;
-    CEnumeratedValue enumerated;
-    const CEnumeratedValue* withData = &enumerated;
-    // The name with its data; when that fails (data too large, or a name longer than the count
-    // said), the name alone, into a buffer grown until it fits; a name that needed the growth is
-    // then read once more with its data.
-    const auto readWithData = [&] {
-      nameLen = static_cast<std::uint32_t>(g_scanNameBuffer.size());
-      enumerated.size = static_cast<std::uint32_t>(g_scanDataBuffer.size());
-      return g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen,
-                                       &enumerated.type,
-                                       reinterpret_cast<std::uint8_t*>(g_scanDataBuffer.data()),
-                                       &enumerated.size) == kErrorSuccess;
-    };
-    if (!readWithData()) {
+    CValueBytes enumerated;
+    const CValueBytes* withData = &enumerated;
+    std::string valueName;
+    if (ReadValueBytesAt(key, index, g_scanNameBuffer, &nameLen, g_scanDataBuffer,
+                         kEnumeratedDataLimit, &enumerated) == kErrorSuccess) {
+      valueName.assign(g_scanNameBuffer.data(), nameLen);
+    } else if (EnumValueName(key, index, counts.longestValueName, &valueName) == kErrorSuccess) {
       withData = nullptr;
-      bool grown = false;
-      long status;
-      for (;;) {
-        nameLen = static_cast<std::uint32_t>(g_scanNameBuffer.size());
-        status = g_platform->RegEnumValueA(key, index, g_scanNameBuffer.data(), &nameLen, nullptr,
-                                           nullptr, nullptr);
-        if (status != kErrorMoreData || !GrowAfterMoreData(g_scanNameBuffer)) break;
-        grown = true;
-      }
-      if (status != kErrorSuccess) continue;
-      if (grown) {
-        const std::string nameAlone(g_scanNameBuffer.data(), nameLen);
-        if (readWithData()) {
-          withData = &enumerated;
-        } else {
-          std::copy(nameAlone.begin(), nameAlone.end(), g_scanNameBuffer.begin());
-          nameLen = static_cast<std::uint32_t>(nameAlone.size());
-        }
-      }
+    } else {
+      continue;
     }
-    const std::string valueName(g_scanNameBuffer.data(), nameLen);
     ExamineValue(root, path, key, valueName, withData, reportMatches, learnProductCodes, &state);
   }
   if (!state.productCode.empty()) {

@@ -11,6 +11,7 @@
 #include "engine/own_folders.h"
 #include "engine/pass_state.h"
 #include "engine/reg_file.h"
+#include "engine/value_bytes.h"
 #include "platform/handles.h"
 
 namespace {
@@ -144,30 +145,16 @@ bool WriteRegistryItem(const CRegFileKey& section, const std::string& kind,
 bool ReadValueAt(RegKey key, std::uint32_t index, const CKeyCounts& counts, CRegFileValue* value) {
   GrowForName(g_nameBuffer, counts.longestValueName);
   GrowForData(g_dataBuffer, counts.longestData);
-  // 234 when the value grew since the key was counted, or its name (written since) is longer
-  // than the count said: the buffer that was short grows and the same index is read again.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    std::uint32_t nameLength = static_cast<std::uint32_t>(g_nameBuffer.size());
-    std::uint32_t size = static_cast<std::uint32_t>(g_dataBuffer.size());
-    std::uint32_t type = 0;
-    const long status =
-        g_platform->RegEnumValueA(key, index, g_nameBuffer.data(), &nameLength, &type,
-                                  reinterpret_cast<std::uint8_t*>(g_dataBuffer.data()), &size);
-    if (status == kErrorMoreData) {
-      if (size > g_dataBuffer.size()) {
-        GrowForData(g_dataBuffer, size);
-        continue;
-      }
-      if (GrowAfterMoreData(g_nameBuffer)) continue;
-      return false;
-    }
-    if (status != kErrorSuccess) return false;
-    value->name.assign(g_nameBuffer.data(), nameLength);
-    value->type = type;
-    value->data.assign(g_dataBuffer.data(), size);
-    return true;
+  std::uint32_t nameLength = 0;
+  CValueBytes bytes;
+  if (ReadValueBytesAt(key, index, g_nameBuffer, &nameLength, g_dataBuffer, kNoDataLimit,
+                       &bytes) != kErrorSuccess) {
+    return false;
   }
-  return false;
+  value->name.assign(g_nameBuffer.data(), nameLength);
+  value->type = bytes.type;
+  value->data.assign(g_dataBuffer.data(), bytes.size);
+  return true;
 }
 
 }  // namespace
@@ -188,17 +175,10 @@ bool BackUpKey(RegKey key, const std::string& keyText, const CKeyCounts& counts)
 bool BackUpValue(RegKey key, const std::string& keyText, const std::string& valueName) {
   CRegFileValue value;
   value.name = valueName;
-  std::uint32_t size = 0;
-  if (g_platform->RegQueryValueExA(key, valueName, &value.type, nullptr, &size) != kErrorSuccess)
-    return false;
-  GrowForData(g_dataBuffer, size);
-  std::uint32_t readSize = static_cast<std::uint32_t>(g_dataBuffer.size());
-  if (g_platform->RegQueryValueExA(key, valueName, &value.type,
-                                   reinterpret_cast<std::uint8_t*>(g_dataBuffer.data()),
-                                   &readSize) != kErrorSuccess) {
-    return false;
-  }
-  value.data.assign(g_dataBuffer.data(), readSize);
+  CValueBytes bytes;
+  if (ReadValueBytes(key, valueName, g_dataBuffer, &bytes) != kErrorSuccess) return false;
+  value.type = bytes.type;
+  value.data.assign(g_dataBuffer.data(), bytes.size);
   CRegFileKey section;
   section.keyText = keyText;
   section.values.push_back(value);

@@ -12,6 +12,7 @@
 #include "engine/restore.h"
 #include "engine/restore_parts.h"
 #include "engine/status_detail.h"
+#include "engine/value_bytes.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 
@@ -113,21 +114,14 @@ enum class ValueFate {
 };
 
 // The value's data as it is now; its status.
-long ReadValueData(RegKey key, const std::string& name, std::uint32_t size, std::uint32_t* type,
-                   std::string* data) {
-  std::vector<std::uint8_t> buffer(size + 1);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::uint32_t read = static_cast<std::uint32_t>(buffer.size());
-    const long status = g_platform->RegQueryValueExA(key, name, type, buffer.data(), &read);
-    if (status == kErrorMoreData) {
-      // Changed meanwhile: read again with the size it has now.
-      buffer.resize(static_cast<std::size_t>(read) + 1);
-      continue;
-    }
-    if (status == kErrorSuccess) data->assign(reinterpret_cast<const char*>(buffer.data()), read);
-    return status;
-  }
-  return kErrorMoreData;
+long ReadValueData(RegKey key, const std::string& name, std::uint32_t* type, std::string* data) {
+  std::vector<char> buffer;
+  CValueBytes value;
+  const long status = ReadValueBytes(key, name, buffer, &value);
+  if (status != kErrorSuccess) return status;
+  *type = value.type;
+  data->assign(buffer.data(), value.size);
+  return status;
 }
 
 bool IsTextType(std::uint32_t type) {
@@ -156,8 +150,7 @@ ValueFate RestoreValue(RegKey key, const CRegFileValue& value, std::string* fail
     return ValueFate::kFailed;
   }
   std::uint32_t type = 0;
-  std::uint32_t size = 0;
-  long status = g_platform->RegQueryValueExA(key, value.name, &type, nullptr, &size);
+  long status = g_platform->RegQueryValueExA(key, value.name, &type, nullptr, nullptr);
   if (status == kErrorFileNotFound) {
     status = g_platform->RegSetValueExA(key, value.name, value.type,
                                         reinterpret_cast<const std::uint8_t*>(value.data.data()),
@@ -167,7 +160,7 @@ ValueFate RestoreValue(RegKey key, const CRegFileValue& value, std::string* fail
     return ValueFate::kFailed;
   }
   std::string data;
-  if (status == kErrorSuccess) status = ReadValueData(key, value.name, size, &type, &data);
+  if (status == kErrorSuccess) status = ReadValueData(key, value.name, &type, &data);
   if (status != kErrorSuccess) {
     *failure = StatusDetail("RegQueryValueEx", status);
     return ValueFate::kFailed;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/growing_buffer.h"
+#include "engine/value_bytes.h"
 
 namespace {
 
@@ -18,23 +18,13 @@ std::string StringFromData(const char* data, std::uint32_t size) {
 
 bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
                      bool expandableToo, std::uint32_t* type, std::string* text) {
-  std::uint32_t foundType = 0;
-  std::uint32_t size = 0;
-  if (g_platform->RegQueryValueExA(key, valueName, &foundType, nullptr, &size) != kErrorSuccess ||
-      !IsAccepted(foundType, expandableToo) || size == 0) {
+  CValueBytes value;
+  if (ReadValueBytes(key, valueName, buffer, &value) != kErrorSuccess ||
+      !IsAccepted(value.type, expandableToo) || value.size == 0) {
     return false;
   }
-  GrowForData(buffer, size);
-  std::uint32_t readSize = static_cast<std::uint32_t>(buffer.size());
-  // The value may have changed between the two calls: its type and size are taken from the read.
-  if (g_platform->RegQueryValueExA(key, valueName, &foundType,
-                                   reinterpret_cast<std::uint8_t*>(buffer.data()),
-                                   &readSize) != kErrorSuccess ||
-      !IsAccepted(foundType, expandableToo) || readSize == 0 || readSize > buffer.size()) {
-    return false;
-  }
-  if (type != nullptr) *type = foundType;
-  *text = StringFromData(buffer.data(), readSize);
+  if (type != nullptr) *type = value.type;
+  *text = StringFromData(buffer.data(), value.size);
   return true;
 }
 
