@@ -112,10 +112,10 @@ settle() {
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 field() { sed -n "s/.*[[:space:]]$2=\([^[:space:]]*\).*/\1/p" <<<"$1" | head -1; }
-median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END {
-  if (NR == 0) { print "nan"; exit }
-  if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print "nan"; else printf "%.2f", a / b }'; }
+# Every measurement goes to one file, a line each (bench/analyse.py reads it and prints the tables).
+results=$work/results.tsv
+: >"$results"
+record() { local IFS=$'\t'; echo "$*" >>"$results"; }
 
 # ---- the synthetic trees ----
 declare -A tree_keys tree_expected
@@ -178,7 +178,6 @@ run_regedit() {
 
 # ---- the walks, alternating: each repetition starts one contender later ----
 contenders=(ours plain separate reg regedit)
-declare -A times hits
 for size in $sizes; do
   new_prefix
   write_tree "$size"
@@ -188,14 +187,13 @@ for size in $sizes; do
       result=$("run_$name" "$size")
       seconds=$(awk '{ print $2 }' <<<"$result")
       echo "   $size keys, repetition $rep: $name ${seconds}s"
-      times[$size.$name]="${times[$size.$name]:-} $seconds"
-      hits[$size.$name]=$(awk '{ print $3 }' <<<"$result")
+      record walk "$size" "${tree_keys[$size]}" "$name" "${seconds:-nan}" \
+        "$(awk '{ print $3 }' <<<"$result")"
     done
   done
 done
 
 # ---- results pane ----
-declare -A pane_first pane_last pane_ratio pane_total
 if [ "$pane_lines" -gt 0 ]; then
   new_prefix
   for rep in $(seq 1 "$pane_reps"); do
@@ -206,17 +204,14 @@ if [ "$pane_lines" -gt 0 ]; then
       line=$(grep '^result pane ' <<<"$output")
       [ -n "$line" ] || { fail "qz_bench pane $variant printed nothing"; continue; }
       grep '^result pane-block' <<<"$output" | sed 's/^/   /'
-      pane_first[$variant]="${pane_first[$variant]:-} $(field "$line" first)"
-      pane_last[$variant]="${pane_last[$variant]:-} $(field "$line" last)"
-      pane_ratio[$variant]="${pane_ratio[$variant]:-} $(field "$line" ratio)"
-      pane_total[$variant]="${pane_total[$variant]:-} $(grep '^result pane-block' <<<"$output" |
-        awk -F'seconds=' '{ s += $2 } END { printf "%.3f", s }')"
+      record pane "$variant" "$pane_lines" "$(field "$line" first)" "$(field "$line" last)" \
+        "$(field "$line" ratio)" "$(grep '^result pane-block' <<<"$output" |
+          awk -F'seconds=' '{ s += $2 } END { printf "%.3f", s }')"
     done
   done
 fi
 
 # ---- key-tree removal: each tree walked, then removed ----
-declare -A remove_times remove_walks
 remove_count=0
 if [ "$remove_keys" -gt 0 ]; then
   new_prefix
@@ -237,7 +232,7 @@ if [ "$remove_keys" -gt 0 ]; then
       [ "$variant" = backup ] && tree="Backup$rep"
       line=$(wine "$bin/plain_walk.exe" "Software\\QZBench\\$tree" | tr -d '\r' | grep '^result plain')
       [ -n "$line" ] || fail "plain_walk removal tree $tree"
-      remove_walks[$variant]="${remove_walks[$variant]:-} $(field "$line" seconds)"
+      walk_seconds=$(field "$line" seconds)
       output=$(wine "$bin/qz_bench.exe" remove "Software\\QZBench" "$tree" "$remove_count" \
         "$variant" | tr -d '\r')
       line=$(grep '^result remove' <<<"$output")
@@ -245,7 +240,7 @@ if [ "$remove_keys" -gt 0 ]; then
       grep '^result' <<<"$output" | sed 's/^/   /'
       [ "$(field "$line" gone)" = 1 ] && [ "$(field "$line" removed)" = "$remove_count" ] ||
         fail "removal $tree: $line"
-      remove_times[$variant]="${remove_times[$variant]:-} $(field "$line" seconds)"
+      record remove "$variant" "$remove_count" "$(field "$line" seconds)" "${walk_seconds:-nan}"
     done
   done
 fi
@@ -267,60 +262,8 @@ report() {
   echo "Machine: $(nproc) cores, shared with other work; Wine $(wine --version 2>/dev/null);" \
     "medians of $reps alternating repetitions (pane: $pane_reps); $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo
-  echo "| tree keys | contender | median s | keys/s | product lines/hits |"
-  echo "|---:|---|---:|---:|---:|"
-  local size name m label
-  declare -A med
-  for size in $sizes; do
-    for name in "${contenders[@]}"; do
-      m=$(median <<<"${times[$size.$name]}")
-      med[$size.$name]=$m
-      case $name in
-        ours) label="our deep scan (real pane, pump)" ;;
-        plain) label="plain walk (floor)" ;;
-        reg) label="wine reg query /s + grep" ;;
-        regedit) label="wine regedit /E + iconv + grep" ;;
-        separate) label="plain walk, separate reads (the scan's calls before)" ;;
-      esac
-      echo "| ${tree_keys[$size]} | $label | $m | $(awk -v k="${tree_keys[$size]}" -v s="$m" \
-        'BEGIN { if (s + 0 > 0) printf "%.0f", k / s; else print "nan" }') | ${hits[$size.$name]} |"
-    done
-  done
-  echo
-  echo "Speed ratios (the other's median time over ours; above 1 means ours is faster):"
-  echo
-  echo "| tree keys | scan | ours/plain | ours/reg | ours/regedit |"
-  echo "|---:|---|---:|---:|---:|"
-  for size in $sizes; do
-    local v
-    for v in ours; do
-      echo "| ${tree_keys[$size]} | $v | $(ratio "${med[$size.plain]}" "${med[$size.$v]}") |" \
-        "$(ratio "${med[$size.reg]}" "${med[$size.$v]}") |" \
-        "$(ratio "${med[$size.regedit]}" "${med[$size.$v]}") |"
-    done
-  done
-  echo
-  if [ "$pane_lines" -gt 0 ]; then
-    echo "| results pane | lines | first $pane_block lines s | last $pane_block lines s | last/first | all lines s |"
-    echo "|---|---:|---:|---:|---:|---:|"
-    for v in full; do
-      echo "| AppendResult, real edit control, $v | $pane_lines | $(median <<<"${pane_first[$v]:-}") |" \
-        "$(median <<<"${pane_last[$v]:-}") | $(median <<<"${pane_ratio[$v]:-}") |" \
-        "$(median <<<"${pane_total[$v]:-}") |"
-    done
-    echo
-  fi
-  if [ "$remove_keys" -gt 0 ]; then
-    local rt rw
-    echo "| key-tree removal, really remove, real pane | keys | RemoveRegistryKeyTree s | plain walk s | removal/walk time |"
-    echo "|---|---:|---:|---:|---:|"
-    for v in full backup; do
-      rt=$(median <<<"${remove_times[$v]:-}")
-      rw=$(median <<<"${remove_walks[$v]:-}")
-      echo "| $v | $remove_count | $rt | $rw | $(ratio "$rt" "$rw") |"
-    done
-    echo
-  fi
+  python3 "$root/bench/analyse.py" "$results" --pane-block "$pane_block" ||
+    echo "(the tables could not be made from $results)"
   echo "$native_table"
 }
 table=$(report)
