@@ -10,7 +10,7 @@
 #include "engine/read_registry_path.h"
 #include "platform/handles.h"
 #include "tests/contract/contract_world.h"
-#include "tests/native/scripted_window.h"
+#include "tests/support/scripted_window.h"
 #include "tests/support/saved_globals.h"
 
 namespace {

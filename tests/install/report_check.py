@@ -17,7 +17,7 @@ as it reads a results pane.
 
 show: prints the entries, one a line, and the exit code (the demo's output).
 
-The report lines are read as tests/native/report_line.h reads them:
+The report lines are read as tests/support/report_line.h reads them:
   "Removed <kind> <path>"                      removed
   "<Kind> <path>"                              found (a search)
   "Found registry key|value <path>"            found (the deep scan)

@@ -24,9 +24,9 @@
 #include "engine/reg_file.h"
 #include "engine/removal.h"
 #include "platform/memory_platform.h"
-#include "tests/native/report_line.h"
+#include "tests/support/report_line.h"
 #include "tests/native/expected_log.h"
-#include "tests/native/scripted_window.h"
+#include "tests/support/scripted_window.h"
 #include "tests/support/saved_globals.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/known_products.h"
 #include "discovery/registry_scan.h"
 #include "plan/stages.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

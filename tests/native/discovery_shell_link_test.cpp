@@ -11,7 +11,7 @@
 #include "discovery/app_folder.h"
 #include "discovery/shell_link.h"
 #include "tests/native/discovery_link_bytes.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

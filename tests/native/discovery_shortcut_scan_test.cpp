@@ -10,7 +10,7 @@
 #include "plan/stages.h"
 #include "platform/ansi_text.h"
 #include "tests/native/discovery_link_bytes.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "discovery/app_folder.h"
 #include "discovery/wise_repair.h"
 #include "plan/stages.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "plan/stages.h"
 #include "platform/ansi_text.h"
 #include "platform/ansi_text_native.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

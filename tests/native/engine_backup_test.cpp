@@ -12,7 +12,7 @@
 
 #include "engine/local_time.h"
 #include "engine/removal.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/reg_file_items.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "discovery/registry_scan.h"
 #include "engine/known_products.h"
 #include "engine/removal.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

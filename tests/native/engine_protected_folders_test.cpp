@@ -8,7 +8,7 @@
 #include "engine/pass_state.h"
 #include "engine/protected_folders.h"
 #include "engine/removal.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/protected_folders.h"
 #include "engine/removal.h"
 #include "platform/handles.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

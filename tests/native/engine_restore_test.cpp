@@ -17,7 +17,7 @@
 #include "engine/removal_places.h"
 #include "engine/restore_parts.h"
 #include "platform/handles.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/reg_file_items.h"
 

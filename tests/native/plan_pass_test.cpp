@@ -7,8 +7,8 @@
 
 #include "engine/known_products.h"
 #include "plan/stages.h"
-#include "tests/native/plan_installation.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/plan_installation.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

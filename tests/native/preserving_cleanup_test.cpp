@@ -7,7 +7,7 @@
 
 #include "engine/known_products.h"
 #include "engine/removal.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/native/scripted_window.h"
+#include "tests/support/scripted_window.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/pump.h"
 #include "platform/memory_platform.h"
 #include "tests/native/expected_log.h"
-#include "tests/native/scripted_window.h"
+#include "tests/support/scripted_window.h"
 #include "tests/support/saved_globals.h"
 
 namespace {

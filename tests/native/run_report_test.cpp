@@ -16,8 +16,8 @@
 #include "engine/removal.h"
 #include "platform/ansi_text.h"
 #include "platform/memory_platform.h"
-#include "tests/native/recording_ui.h"
-#include "tests/native/report_line.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/report_line.h"
 #include "tests/support/saved_globals.h"
 
 namespace {

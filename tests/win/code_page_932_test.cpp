@@ -15,7 +15,7 @@
 #include "plan/stages.h"
 #include "platform/ansi_text.h"
 #include "platform/win_platform.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/saved_globals.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/read_registry_path.h"
 #include "engine/removal.h"
 #include "platform/win_platform.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/saved_globals.h"
 #include "tests/win/scratch_files.h"
 #include "tests/win/wine_host.h"

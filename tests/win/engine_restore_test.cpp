@@ -14,7 +14,7 @@
 #include "engine/removal.h"
 #include "engine/restore.h"
 #include "platform/win_platform.h"
-#include "tests/native/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/reg_file_items.h"
 #include "tests/support/saved_globals.h"
 #include "tests/win/scratch_files.h"

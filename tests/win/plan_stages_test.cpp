@@ -14,7 +14,7 @@
 #include "engine/read_registry_path.h"
 #include "plan/stages.h"
 #include "platform/win_platform.h"
-#include "tests/native/plan_installation.h"
+#include "tests/support/plan_installation.h"
 #include "tests/support/saved_globals.h"
 #include "tests/win/scratch_files.h"
 
