@@ -170,6 +170,34 @@ std::vector<std::string> EntryTexts(const std::vector<CReportEntry>& entries) {
   return texts;
 }
 
+// One case's own world, made the one way: a fresh in-memory platform (or a variant of it) with the
+// documents folder C:\Docs, its own run system and stage script, installed for the case's scope.
+// Its end closes a log the run left open on its own platform and puts the fixture's platform back,
+// also when an ASSERT ends the case early.
+template <class Platform = CMemoryPlatform>
+class CCaseWorld {
+ public:
+  CCaseWorld() : previous_(g_platform) {
+    platform.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
+    platform.AddFolder("C:\\Docs");
+    g_platform = &platform;
+    g_script = StageScript();
+  }
+  ~CCaseWorld() {
+    ClosePassLog();
+    g_script = StageScript();
+    g_platform = previous_;
+  }
+  CCaseWorld(const CCaseWorld&) = delete;
+  CCaseWorld& operator=(const CCaseWorld&) = delete;
+
+  Platform platform;
+  CTestRunSystem system;
+
+ private:
+  IPlatform* previous_;
+};
+
 // Registry:
 //   HKCU\...\Explorer\Shell Folders    Personal = C:\Docs
 // Files:
@@ -264,13 +292,10 @@ TEST_F(CommandLineRunTest, ExitCodeAndReportOfAQuietPass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
-    fresh.AddFolder("C:\\Docs");
-    g_platform = &fresh;
-    g_script = StageScript();
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
     g_script.items = c.items;
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
     Args arguments = c.arguments;
     arguments.insert(arguments.end(), {"/report", kReport});
 
@@ -288,7 +313,6 @@ TEST_F(CommandLineRunTest, ExitCodeAndReportOfAQuietPass) {
     EXPECT_EQ(ReportEntryTexts(report, false),
               EntryTexts(LogEntries(fresh.FileContents(kDocumentsLog))));
     EXPECT_FALSE(runSystem.searchWindowUsed);  // no window, so no box either
-    g_platform = &platform;
   }
 }
 
@@ -402,13 +426,10 @@ TEST_F(CommandLineRunTest, ClosingTheWindowDuringThePassCancelsTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
-    fresh.AddFolder("C:\\Docs");
-    g_platform = &fresh;
-    g_script = StageScript();
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
     g_script.items = {{1, kKey, ""}, {5, kFile, ""}};
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
     for (const int answer : c.answers) runSystem.window.Answer(answer);
     CScriptedWindow* target = &runSystem.window;
     g_script.onStage = [target](int stage) {
@@ -438,7 +459,6 @@ TEST_F(CommandLineRunTest, ClosingTheWindowDuringThePassCancelsTheRun) {
     EXPECT_NE(log.find("The window was closed before the pass was complete.\r\n"),
               std::string::npos)
         << log;
-    g_platform = &platform;
   }
 }
 
@@ -458,12 +478,10 @@ TEST_F(CommandLineRunTest, AnotherInstanceRunningTouchesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
     fresh.AddFile(kDocumentsLog, "the running instance's log");
-    g_platform = &fresh;
-    g_script = StageScript();
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
     runSystem.lockFree = false;
 
     EXPECT_EQ(RunTool(c.arguments, runSystem, kVersion, kStages), kExitAlreadyRunning);
@@ -480,7 +498,6 @@ TEST_F(CommandLineRunTest, AnotherInstanceRunningTouchesNothing) {
                 std::vector<std::string>{"The Quazium Removal Tool is already running."});
       EXPECT_TRUE(runSystem.window.calls.size() == 1);  // the box, no window made
     }
-    g_platform = &platform;
   }
 }
 
@@ -501,12 +518,9 @@ TEST_F(CommandLineRunTest, ARefusedCommandLineIsToldWhereTheCommandLineWantsIt) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
-    fresh.AddFolder("C:\\Docs");
-    g_platform = &fresh;
-    g_script = StageScript();
-    CTestRunSystem runSystem;
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
+    CTestRunSystem& runSystem = world.system;
 
     EXPECT_EQ(RunTool(c.arguments, runSystem, kVersion, kStages),
               kExitInvalidCommandLine);
@@ -522,7 +536,6 @@ TEST_F(CommandLineRunTest, ARefusedCommandLineIsToldWhereTheCommandLineWantsIt) 
       EXPECT_EQ(runSystem.console.text, text + "\n");
       EXPECT_EQ(fresh.FileContents(c.logPath), StampedLog({kStart, text}));
     }
-    g_platform = &platform;
   }
 }
 
@@ -596,12 +609,10 @@ TEST_F(CommandLineRunTest, ARestoreRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
-    fresh.AddFolder("C:\\Docs");
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
     if (c.backup) AddRestoreBackup(fresh, c.conflict);
-    g_platform = &fresh;
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
     runSystem.window.Close();  // after the summary
 
     const int exitCode = RunTool(c.arguments, runSystem, kVersion, kStages);
@@ -644,7 +655,6 @@ TEST_F(CommandLineRunTest, ARestoreRun) {
     EXPECT_EQ(report["failureCount"], c.exitCode == kExitSuccess ? 0 : 1);
     EXPECT_EQ(report["exitCode"], c.exitCode);
     EXPECT_TRUE(report["backupFolder"].is_null());
-    g_platform = &platform;
   }
 }
 
@@ -680,13 +690,11 @@ TEST_F(CommandLineRunTest, ARestoreOfTooMuchEndsWithALineAnd1603) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    COutOfMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
-    fresh.AddFolder("C:\\Docs");
+    CCaseWorld<COutOfMemoryPlatform> world;
+    COutOfMemoryPlatform& fresh = world.platform;
     AddRestoreBackup(fresh, false);
     fresh.failingPath = c.failingPath;
-    g_platform = &fresh;
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
 
     EXPECT_EQ(RunTool(c.arguments, runSystem, kVersion, kStages), kExitFailure);
     const bool quiet = c.arguments.size() > 2;
@@ -702,7 +710,6 @@ TEST_F(CommandLineRunTest, ARestoreOfTooMuchEndsWithALineAnd1603) {
       EXPECT_EQ(runSystem.window.messages.back(), c.line);
     }
     EXPECT_FALSE(fresh.PathExists("C:\\Q\\a.txt"));
-    g_platform = &platform;
   }
 }
 
@@ -749,14 +756,12 @@ TEST_F(CommandLineRunTest, TheLogFolder) {
   const auto refused = [](const Case& c) { return c.log == nullptr; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
     fresh.AddFile("C:\\Docs\\notes.txt", "notes");
     fresh.AddFolder("C:\\ProgramData");
     if (c.programData) fresh.SetEnvironment("ProgramData", "C:\\ProgramData");
-    g_platform = &fresh;
-    g_script = StageScript();
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
     runSystem.localSystem = c.localSystem;
     Args arguments = {"/search", "/quiet"};
     arguments.insert(arguments.end(), c.logSwitch.begin(), c.logSwitch.end());
@@ -771,7 +776,6 @@ TEST_F(CommandLineRunTest, TheLogFolder) {
     EXPECT_EQ(logs, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{});
     EXPECT_EQ(runSystem.console.text,
               std::string(c.console) + (refused(c) ? "" : "Search complete\n"));
-    g_platform = &platform;
   }
 }
 
@@ -896,16 +900,13 @@ TEST_F(CommandLineRunTest, ALogFolderThatCannotBeTrustedEndsTheRunFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
-    fresh.AddFolder("C:\\Docs");
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
     fresh.AddFolder("C:\\ProgramData");
     fresh.SetEnvironment("ProgramData", "C:\\ProgramData");
     fresh.SetElevated(c.elevated);
     c.arrange(fresh);
-    g_platform = &fresh;
-    g_script = StageScript();
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
     runSystem.localSystem = c.localSystem;
     Args arguments = {"/search", "/quiet"};
     arguments.insert(arguments.end(), c.logSwitch.begin(), c.logSwitch.end());
@@ -930,7 +931,6 @@ TEST_F(CommandLineRunTest, ALogFolderThatCannotBeTrustedEndsTheRunFirst) {
       EXPECT_EQ(exitCode, kExitSuccess);
       EXPECT_EQ(logs, std::vector<std::string>{c.logFile});
     }
-    g_platform = &platform;
   }
 }
 
@@ -939,13 +939,10 @@ TEST_F(CommandLineRunTest, ALogFolderThatCannotBeTrustedEndsTheRunFirst) {
 TEST_F(CommandLineRunTest, FoldersTheRunMakesAreItsOwn) {
   for (const bool elevated : {true, false}) {
     SCOPED_TRACE(elevated ? "elevated" : "a plain user");
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
-    fresh.AddFolder("C:\\Docs");
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
     fresh.SetElevated(elevated);
-    g_platform = &fresh;
-    g_script = StageScript();
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
 
     EXPECT_EQ(RunTool({"/search", "/quiet", "/log", "C:\\New\\Logs", "/report",
                        "C:\\Out\\Run\\r.json"},
@@ -959,7 +956,6 @@ TEST_F(CommandLineRunTest, FoldersTheRunMakesAreItsOwn) {
     EXPECT_FALSE(fresh.HasOwnDescriptor("C:\\Docs"));  // there already: not the tool's to make
     EXPECT_TRUE(fresh.PathExists("C:\\New\\Logs\\QZRemove.txt"));
     EXPECT_TRUE(fresh.PathExists("C:\\Out\\Run\\r.json"));
-    g_platform = &platform;
   }
 }
 
@@ -1026,14 +1022,12 @@ TEST_F(CommandLineRunTest, AnElevatedRestoreTakesOnlyABackupAnAdministratorWrote
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CMemoryPlatform fresh;
-    fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
-    fresh.AddFolder("C:\\Docs");
+    CCaseWorld<> world;
+    CMemoryPlatform& fresh = world.platform;
     AddRestoreBackup(fresh, false);
     fresh.SetElevated(c.elevated);
     c.forge(fresh);
-    g_platform = &fresh;
-    CTestRunSystem runSystem;
+    CTestRunSystem& runSystem = world.system;
 
     const int exitCode = RunTool({"/restore", kBackupFolder, "/quiet"}, runSystem, kVersion,
                                  kStages);
@@ -1052,7 +1046,6 @@ TEST_F(CommandLineRunTest, AnElevatedRestoreTakesOnlyABackupAnAdministratorWrote
       EXPECT_EQ(fresh.FileContents("C:\\Q\\a.txt"), "a");
       EXPECT_TRUE(fresh.KeyExists(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium"));
     }
-    g_platform = &platform;
   }
 }
 
