@@ -44,39 +44,13 @@ TEMPLATE="${QZ_WINE_TEMPLATE:-$HERE/build/wine-template}"
 
 # shellcheck source=lib/wine_env.sh
 . "$HERE/scripts/lib/wine_env.sh"
+# shellcheck source=lib/e2e.sh
+. "$HERE/scripts/lib/e2e.sh"
 # shellcheck source=../tests/install/wine_setup.sh
 . "$SRC/wine_setup.sh"
 
-START=$SECONDS
-PASSED=0
-FAILED=0
-SERVER_PREFIX=""
 HOLDER_MARKER=""
 
-log() { printf '[%4ds] %s\n' $((SECONDS - START)) "$*"; }
-
-pass() {
-  PASSED=$((PASSED + 1))
-  echo "PASS $*"
-}
-fail() {
-  FAILED=$((FAILED + 1))
-  echo "FAIL $*"
-}
-# expect TITLE COMMAND...: one expectation whose own output says what broke.
-expect() {
-  local title="$1"
-  shift
-  if "$@"; then PASSED=$((PASSED + 1)); else fail "$title"; fi
-}
-
-stop_server() {
-  if [ -n "$SERVER_PREFIX" ]; then
-    WINEPREFIX="$SERVER_PREFIX" wineserver -k 2>/dev/null
-    WINEPREFIX="$SERVER_PREFIX" wineserver -w 2>/dev/null
-    SERVER_PREFIX=""
-  fi
-}
 cleanup() {
   if [ -n "$HOLDER_MARKER" ]; then rm -f "$HOLDER_MARKER"; fi
   stop_server
@@ -86,37 +60,6 @@ trap cleanup EXIT
 
 # The Windows name of a path of ours (outside the prefix's drive C:, so snapshots never see it).
 win() { winepath -w "$1" 2>/dev/null; }
-
-# drive NAME MODE ARGS...: runs the driver; its output goes to NAME.driver (and is shown), the
-# tool's exit code to CODE (empty when the driver failed).
-CODE=""
-drive() {
-  local name="$1"
-  shift
-  (cd "$BUILD" && timeout 1500 wine "$DRIVER" "$@") >"$WORK/$name.driver" 2>&1
-  local rc=$?
-  sed 's/^/      /' "$WORK/$name.driver"
-  CODE=$(sed -n 's/^exit code: \([0-9]*\).*/\1/p' "$WORK/$name.driver" | tail -n 1)
-  if [ $rc -ne 0 ] || [ -z "$CODE" ]; then
-    fail "$name: the driver failed (exit $rc)"
-    CODE=""
-    return 1
-  fi
-  return 0
-}
-
-# run_tool NAME ARGS...: the tool with ARGS, its console output in NAME.out.
-run_tool() {
-  local name="$1"
-  shift
-  log "$name: QZRemove.exe $*"
-  drive "$name" run "$(win "$WORK/$name.out")" QZRemove.exe "$@"
-}
-
-expect_code() {
-  local name="$1" want="$2"
-  if [ "$CODE" = "$want" ]; then pass "$name: exit code $want"; else fail "$name: exit code ${CODE:-none}, want $want"; fi
-}
 
 report_check() { python3 "$SRC/report_check.py" check "$@"; }
 snapcheck() { python3 "$SRC/regsnap.py" "$@" --exceptions "$SRC/exceptions.txt"; }
@@ -269,8 +212,7 @@ wait $holder 2>/dev/null
 wineboot -r >/dev/null 2>&1
 
 # ------------------------------------------------------------------ restore
-HELD_BACKUP=$(tr -d '\r' <"$WORK/held-file.out" 2>/dev/null |
-  sed -n 's/^Backup of the removed items: //p' | tail -n 1)
+HELD_BACKUP=$(backup_folder "$WORK/held-file.out" 2>/dev/null)
 if [ -z "$HELD_BACKUP" ]; then
   fail "restore-window: the held-file removal names no backup folder"
 else
@@ -302,6 +244,4 @@ if run_tool restore-none /restore "$NO_BACKUP" /quiet /report "$(win "$WORK/rest
 fi
 
 stop_server
-log "done in $((SECONDS - START)) s"
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" -eq 0 ]
+tally

@@ -49,37 +49,13 @@ TEMPLATE="${QZ_WINE_TEMPLATE:-$HERE/build/wine-template}"
 
 # shellcheck source=lib/wine_env.sh
 . "$HERE/scripts/lib/wine_env.sh"
+# shellcheck source=lib/e2e.sh
+. "$HERE/scripts/lib/e2e.sh"
 # shellcheck source=../tests/install/wine_setup.sh
 . "$SRC/wine_setup.sh"
 
-START=$SECONDS
-PASSED=0
-FAILED=0
-SERVER_PREFIX=""
-
-log() { printf '[%4ds] %s\n' $((SECONDS - START)) "$*"; }
-
-# expect TITLE COMMAND...: one expectation; its own output says what broke.
-expect() {
-  local title="$1"
-  shift
-  if "$@"; then
-    PASSED=$((PASSED + 1))
-  else
-    FAILED=$((FAILED + 1))
-    echo "FAIL $title"
-  fi
-}
-
 snapcheck() { python3 "$SRC/regsnap.py" "$@" --exceptions "$SRC/exceptions.txt"; }
 
-stop_server() {
-  if [ -n "$SERVER_PREFIX" ]; then
-    WINEPREFIX="$SERVER_PREFIX" wineserver -k 2>/dev/null
-    WINEPREFIX="$SERVER_PREFIX" wineserver -w 2>/dev/null
-    SERVER_PREFIX=""
-  fi
-}
 trap 'stop_server; qz_stop_display' EXIT
 
 # fresh_prefix NAME: a copy of the prepared prefix in WORK/NAME, with a persistent wineserver.
@@ -109,36 +85,6 @@ use_prefix() {
   SERVER_PREFIX="$WINEPREFIX"
 }
 
-# backup_folder PANE: the backup folder that the pass's last line names, or nothing.
-backup_folder() {
-  tr -d '\r' <"$1" | sed -n 's/^Backup of the removed items: //p' | tail -n 1
-}
-
-# restore_run NAME ARGS...: the tool from its command line (qz_cmdline_driver), its console output
-# in NAME.out; prints the driver's output and sets CODE to the tool's exit code.
-CODE=""
-restore_run() {
-  local name="$1"
-  shift
-  log "$name: QZRemove.exe $*"
-  (cd "$BUILD" && timeout 1200 wine "$CMDLINE_DRIVER" run "$(winepath -w "$WORK/$name.out")" \
-    QZRemove.exe "$@") >"$WORK/$name.driver" 2>&1
-  sed 's/^/      /' "$WORK/$name.driver"
-  CODE=$(sed -n 's/^exit code: \([0-9]*\).*/\1/p' "$WORK/$name.driver" | tail -n 1)
-  [ -n "$CODE" ]
-}
-
-# expect_code NAME CODE: the last restore_run ended with CODE.
-expect_code() {
-  if [ "$CODE" = "$2" ]; then
-    echo "PASS $1: exit code $2"
-    PASSED=$((PASSED + 1))
-  else
-    echo "FAIL $1: exit code ${CODE:-none}, want $2"
-    FAILED=$((FAILED + 1))
-  fi
-}
-
 # says_only FILE TEXT: the file holds the one line TEXT.
 says_only() {
   local text
@@ -148,9 +94,9 @@ says_only() {
   return 1
 }
 
-# pass NAME ARGS...: one pass of the tool by its window; the pane's text goes to NAME.pane. A pass
-# whose driver fails counts as one failure.
-pass() {
+# window_pass NAME ARGS...: one pass of the tool by its window; the pane's text goes to NAME.pane.
+# A pass whose driver fails counts as one failure.
+window_pass() {
   local name="$1"
   shift
   log "pass $name: $*"
@@ -160,12 +106,10 @@ pass() {
   local rc=$?
   sed 's/^/      /' "$WORK/$name.driver"
   if [ $rc -ne 0 ]; then
-    echo "FAIL pass $name: the driver failed (exit $rc)"
-    FAILED=$((FAILED + 1))
+    fail "pass $name: the driver failed (exit $rc)"
     return 1
   fi
-  echo "PASS pass $name"
-  PASSED=$((PASSED + 1))
+  pass "pass $name"
 }
 
 # deep_section PANE OUT: the lines after the deep scan's separator.
@@ -183,7 +127,7 @@ EOF
 # trace of the installation.
 search_checks() {
   local p="$WORK/$1-" title="$2"
-  pass "$1-search" complete files search || return
+  window_pass "$1-search" complete files search || return
   qz_snapshot "${p}search.snap" || exit 2
   expect "${title}search changes nothing" snapcheck unchanged \
     --title "${title}search changed nothing" "${p}installed.snap" "${p}search.snap"
@@ -196,7 +140,7 @@ search_checks() {
 # installation, and its deep scan finds nothing.
 removal_checks() {
   local p="$WORK/$1-" title="$2"
-  pass "$1-remove" complete files remove deep || return
+  window_pass "$1-remove" complete files remove deep || return
   qz_snapshot "${p}removed.snap" || exit 2
   expect "${title}complete removal" snapcheck removed --title "${title}complete removal" \
     --other "${p}other.snap" --installed "${p}installed.snap" --after "${p}removed.snap"
@@ -204,8 +148,7 @@ removal_checks() {
     expect "${title}deep scan of the removal pass" python3 "$SRC/regsnap.py" nothing-found \
       --title "${title}deep scan of the removal pass found nothing" "${p}remove.deep"
   else
-    echo "FAIL ${title}deep scan of the removal pass: no deep scan in the results (Ctrl+Alt not seen?)"
-    FAILED=$((FAILED + 1))
+    fail "${title}deep scan of the removal pass: no deep scan in the results (Ctrl+Alt not seen?)"
   fi
 }
 
@@ -256,8 +199,7 @@ removal_checks a ""
 # (the installed snapshot), Wine's noise and the tool's own output aside.
 BACKUP=$(backup_folder "${A}remove.pane")
 if [ -z "$BACKUP" ]; then
-  echo "FAIL restore round trip: the removal pass names no backup folder"
-  FAILED=$((FAILED + 1))
+  fail "restore round trip: the removal pass names no backup folder"
 else
   log "A: restore round trip from $BACKUP"
   copy_prefix a a-regedit || exit 2
@@ -269,7 +211,7 @@ else
     "${A}installed.snap" "${A}regedit.snap"
 
   copy_prefix a a-restore || exit 2
-  if restore_run a-restore /restore "$BACKUP" /quiet /report "$(winepath -w "$WORK/a-restore.json")"; then
+  if run_tool a-restore /restore "$BACKUP" /quiet /report "$(winepath -w "$WORK/a-restore.json")"; then
     expect_code a-restore 0
     expect "round trip by the tool: every removed item named back" python3 "$SRC/regsnap.py" \
       restored-lines --title "round trip by the tool: every removed item named back" \
@@ -285,24 +227,18 @@ else
     expect "round trip by the tool: the files" snapcheck same-files \
       --title "round trip by the tool: every file as before the removal, with its time" \
       "${A}installed.snap" "${A}restored.snap"
-  else
-    echo "FAIL a-restore: the driver failed"
-    FAILED=$((FAILED + 1))
   fi
-  if restore_run a-restore-again /restore "$BACKUP" /quiet; then
+  if run_tool a-restore-again /restore "$BACKUP" /quiet; then
     expect_code a-restore-again 0
     expect "a second restore restores nothing" says_only "$WORK/a-restore-again.out" \
       "Restore complete"
-  else
-    echo "FAIL a-restore-again: the driver failed"
-    FAILED=$((FAILED + 1))
   fi
   use_prefix a
 fi
 
 # The removal pass's own deep scan has looked at all four roots; a plain search is enough to
 # show that the stages find nothing left of the product.
-if pass a-after complete files search; then
+if window_pass a-after complete files search; then
   expect "search after removal" python3 "$SRC/regsnap.py" nothing-found \
     --title "search after the removal found nothing" "${A}after.pane"
 fi
@@ -333,7 +269,7 @@ fresh_prefix b || exit 2
 B="$WORK/b-"
 qz_install_other "$WORK/packages" && qz_snapshot "${B}other.snap" &&
   qz_install_product "$WORK/packages" && qz_snapshot "${B}installed.snap" || exit 2
-if pass b-partial partial files remove; then
+if window_pass b-partial partial files remove; then
   qz_snapshot "${B}removed.snap" || exit 2
   expect "partial removal" snapcheck removed --title "partial removal" \
     --keep "$SRC/partial_keeps.txt" \
@@ -373,7 +309,7 @@ expect "the x86 install left the 64-bit view's places alone" python3 "$SRC/regsn
 search_checks c "x86: "
 removal_checks c "x86: "
 
-if pass c-after complete files search; then
+if window_pass c-after complete files search; then
   expect "x86: search after removal" python3 "$SRC/regsnap.py" nothing-found \
     --title "x86: search after the removal found nothing" "${C}after.pane"
 fi
@@ -393,9 +329,8 @@ rm -f "$WORK/d-held"
 HOLDER=$!
 for _ in $(seq 1 100); do [ -e "$WORK/d-held" ] && break; sleep 0.1; done
 if [ ! -e "$WORK/d-held" ]; then
-  echo "FAIL the holder did not take the program file: $(cat "$WORK/d-hold.log")"
-  FAILED=$((FAILED + 1))
-elif pass d-remove complete files remove; then
+  fail "the holder did not take the program file: $(cat "$WORK/d-hold.log")"
+elif window_pass d-remove complete files remove; then
   held_lines() {
     local ok=0 line
     for line in "Unable to remove file $PROGRAM (errno 13; removed at the next restart)" \
@@ -433,6 +368,4 @@ rm -f "$WORK/d-held"
 wait "$HOLDER" 2>/dev/null
 
 stop_server
-log "done in $((SECONDS - START)) s"
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" -eq 0 ]
+tally

@@ -1,0 +1,83 @@
+# What the end-to-end checks share: counting expectations, the persistent wineserver of the prefix
+# in use, the tool's exit code in a driver's output, the backup a removal names, and the tally.
+# Source it after scripts/lib/wine_env.sh. The including script sets WORK (its work folder) and
+# BUILD (the built win64 tree) before it calls drive or run_tool.
+
+START=$SECONDS
+PASSED=0
+FAILED=0
+SERVER_PREFIX=""
+CODE=""
+
+log() { printf '[%4ds] %s\n' $((SECONDS - START)) "$*"; }
+
+pass() {
+  PASSED=$((PASSED + 1))
+  echo "PASS $*"
+}
+fail() {
+  FAILED=$((FAILED + 1))
+  echo "FAIL $*"
+}
+
+# expect TITLE COMMAND...: one expectation; the command's own output says what passed or broke.
+expect() {
+  local title="$1"
+  shift
+  if "$@"; then PASSED=$((PASSED + 1)); else fail "$title"; fi
+}
+
+# stop_server: ends the persistent wineserver that fresh prefixes start, if one runs.
+stop_server() {
+  if [ -n "$SERVER_PREFIX" ]; then
+    WINEPREFIX="$SERVER_PREFIX" wineserver -k 2>/dev/null
+    WINEPREFIX="$SERVER_PREFIX" wineserver -w 2>/dev/null
+    SERVER_PREFIX=""
+  fi
+}
+
+# exit_code_of FILE: the tool's exit code that a driver's output names last ("exit code: N").
+exit_code_of() { tr -d '\r' <"$1" | sed -n 's/^exit code: \([0-9]*\).*/\1/p' | tail -n 1; }
+
+# backup_folder FILE: the backup folder that the last "Backup of the removed items:" line of a pane,
+# a console output or a log names, or nothing.
+backup_folder() { tr -d '\r' <"$1" | sed -n 's/^Backup of the removed items: //p' | tail -n 1; }
+
+# drive NAME MODE ARGS...: the command-line driver (tests/install/qz_cmdline_driver.exe) in MODE; its
+# output goes to WORK/NAME.driver (and is shown), the tool's exit code to CODE. A driver that fails,
+# or names no exit code, counts as one failure (CODE empty, non-zero return).
+drive() {
+  local name="$1"
+  shift
+  (cd "$BUILD" && timeout 1500 wine tests/install/qz_cmdline_driver.exe "$@") \
+    >"$WORK/$name.driver" 2>&1
+  local rc=$?
+  sed 's/^/      /' "$WORK/$name.driver"
+  CODE=$(exit_code_of "$WORK/$name.driver")
+  if [ $rc -ne 0 ] || [ -z "$CODE" ]; then
+    fail "$name: the driver failed (exit $rc)"
+    CODE=""
+    return 1
+  fi
+}
+
+# run_tool NAME ARGS...: QZRemove.exe with ARGS from its command line, its console output in
+# WORK/NAME.out; as drive.
+run_tool() {
+  local name="$1"
+  shift
+  log "$name: QZRemove.exe $*"
+  drive "$name" run "$(winepath -w "$WORK/$name.out")" QZRemove.exe "$@"
+}
+
+# expect_code NAME CODE: the last run ended with CODE.
+expect_code() {
+  if [ "$CODE" = "$2" ]; then pass "$1: exit code $2"; else fail "$1: exit code ${CODE:-none}, want $2"; fi
+}
+
+# tally: the closing line, "N passed, M failed"; non-zero when any failed.
+tally() {
+  log "done in $((SECONDS - START)) s"
+  echo "$PASSED passed, $FAILED failed"
+  [ "$FAILED" -eq 0 ]
+}
