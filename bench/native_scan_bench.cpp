@@ -18,7 +18,7 @@
 #include "discovery/registry_scan.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 
 namespace {
 

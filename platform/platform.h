@@ -3,7 +3,8 @@
 // Every caller in engine/, plan/, discovery/ and app/ reaches the registry and the file system only
 // through IPlatform. Two implementations exist: CWin32Platform (the real Win32 ANSI registry calls
 // and the C runtime, only in the Windows build) and CMemoryPlatform (an in-memory registry and file
-// tree for native tests, with fault injection).
+// tree for native tests, with fault injection; tests/support/memory_platform.h, never in a Windows
+// program).
 //
 // Conventions shared by both implementations:
 // - Registry calls return the Win32 status code (0 is success) and leave their out-parameters

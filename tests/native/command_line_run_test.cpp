@@ -23,7 +23,7 @@
 #include "engine/pass_state.h"
 #include "engine/reg_file.h"
 #include "engine/removal.h"
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/support/report_line.h"
 #include "tests/native/expected_log.h"
 #include "tests/support/scripted_window.h"

@@ -1,5 +1,5 @@
 // The contract cases' world natively: a fresh in-memory platform per case.
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/contract/contract_world.h"
 
 namespace {

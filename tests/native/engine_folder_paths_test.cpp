@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ansi_text_native.h"
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/support/saved_globals.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/support/saved_globals.h"
 
 namespace {

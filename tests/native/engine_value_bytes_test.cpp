@@ -10,7 +10,7 @@
 
 #include "engine/string_data.h"
 #include "platform/handles.h"
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/support/saved_globals.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The in-memory platform's own behaviour: its fixtures, fault injection, bookkeeping and the
 // answers the real registry and C runtime give that the contract table cannot set up on Wine
 // (restricted keys, files in use, folder links, handles to deleted keys).
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 
 #include <gtest/gtest.h>
 

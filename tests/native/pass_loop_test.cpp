@@ -14,7 +14,7 @@
 #include "engine/backup.h"
 #include "engine/pass_state.h"
 #include "engine/removal.h"
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/native/expected_log.h"
 #include "tests/support/scripted_window.h"
 #include "tests/support/saved_globals.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/pump.h"
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/native/expected_log.h"
 #include "tests/support/scripted_window.h"
 #include "tests/support/saved_globals.h"

@@ -15,7 +15,7 @@
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "platform/ansi_text.h"
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/report_line.h"
 #include "tests/support/saved_globals.h"

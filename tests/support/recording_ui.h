@@ -7,7 +7,7 @@
 
 #include "engine/backup.h"
 #include "engine/pass_state.h"
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 #include "tests/support/saved_globals.h"
 
 class CRecordingUi : public IPassUi {

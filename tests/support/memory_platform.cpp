@@ -10,7 +10,7 @@
 //   needs KEY_ENUMERATE_SUB_KEYS; RegDeleteKeyA needs DELETE on the key it deletes (refused by
 //   RestrictAccess without it). The predefined roots allow everything.
 // - Plain files carry the archive attribute (0x20), as files that Wine creates do.
-#include "platform/memory_platform.h"
+#include "tests/support/memory_platform.h"
 
 #include <algorithm>
 #include <cstring>
