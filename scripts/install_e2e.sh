@@ -25,6 +25,10 @@
 #   the x64 tool's search names every trace in both views, and its complete removal (deep scan
 #   included) leaves only the listed exceptions and touches nothing else; a later search finds
 #   nothing.
+# A per-user installation (prefix E): the product installed for the running user alone (ALLUSERS
+#   empty), so its installer registrations are the user's (HKEY_CURRENT_USER\Software\Microsoft\
+#   Installer, Installer\UserData\<the user's SID>) and its icon is in the user's own Installer
+#   folder; the search names every trace and a complete removal leaves nothing of it.
 # A file in use (prefix D): the product's program held open during a complete removal is recorded
 #   for the next restart with its folder; after Wine's restart nothing of the install is left.
 #
@@ -313,6 +317,31 @@ if window_pass c-after complete files search; then
   expect "x86: search after removal" python3 "$SRC/regsnap.py" nothing-found \
     --title "x86: search after the removal found nothing" "${C}after.pane"
 fi
+# ------------------------------------------------------------------ E: a per-user installation
+log "E: install the product for the user alone"
+fresh_prefix e || exit 2
+E="$WORK/e-"
+qz_install_other "$WORK/packages" && qz_snapshot "${E}other.snap" || exit 2
+expect "install product (per user)" qz_install_product "$WORK/packages" per-user
+qz_snapshot "${E}installed.snap" || exit 2
+PACKED=5400ED0C300000040800000000000030
+expect "the per-user install made the user's installer traces" python3 "$SRC/regsnap.py" present \
+  --title "the per-user install made the user's installer traces" "${E}installed.snap" \
+  "key HKEY_CURRENT_USER\\Software\\Microsoft\\Installer\\Products\\$PACKED" \
+  "key HKEY_CURRENT_USER\\Software\\Microsoft\\Installer\\Features\\$PACKED" \
+  "value HKEY_CURRENT_USER\\Software\\Microsoft\\Installer\\UpgradeCodes\\* -> $PACKED" \
+  "key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-21-*\\Products\\$PACKED" \
+  "file C:\\users\\*\\AppData\\Roaming\\Microsoft\\Installer\\$QZ_PRODUCT_CODE\\*"
+# Nothing of the machine's installer registrations: the package really went to the user.
+expect "the per-user install left the machine's registrations alone" python3 "$SRC/regsnap.py" \
+  present --absent --title "the per-user install left the machine's registrations alone" \
+  "${E}installed.snap" \
+  "key HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer\\Products\\$PACKED" \
+  "key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\$PACKED"
+
+search_checks e "per-user: "
+removal_checks e "per-user: "
+
 # ------------------------------------------------------------------ D: a file in use
 # The product's program is held open while a complete removal runs: the file, and the folder it
 # keeps, are recorded for the next restart; Wine's restart (wineboot -r) removes them, after which

@@ -67,12 +67,15 @@ qz_install_other() {
   printf 'A saved project of the user.\r\n' >"$users/Documents/Plan.qzp"
 }
 
-# qz_install_product PACKAGES_DIR [x64|x86]: the demo product (its x64 package, or with x86 its
-# x86 package) and what its older installers and the shell wrote beside the package.
+# qz_install_product PACKAGES_DIR [x64|x86|per-user]: the demo product (its x64 package, with x86
+# its x86 package, with per-user the x64 package installed for the running user alone: ALLUSERS
+# empty) and what its older installers and the shell wrote beside the package.
 qz_install_product() {
-  local packages="$1" package=onyx45.msi extras=quazium_extras.reg
+  local packages="$1" package=onyx45.msi extras=quazium_extras.reg scope=()
   if [ "${2:-}" = x86 ]; then package=onyx45_x86.msi extras=quazium_extras_x86.reg; fi
-  (cd "$packages" && qz_msiexec /i "$package" /qn) || { echo "msiexec /i $package failed" >&2; return 1; }
+  if [ "${2:-}" = per-user ]; then scope=('ALLUSERS=""'); fi
+  (cd "$packages" && qz_msiexec /i "$package" "${scope[@]}" /qn) ||
+    { echo "msiexec /i $package ${scope[*]} failed" >&2; return 1; }
   qz_import_reg "$QZ_INSTALL_SRC/$extras"
 }
 
