@@ -167,6 +167,16 @@ void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::s
   if (!IsHandledValue(valueText)) ReportFound("registry value", valueText);
 }
 
+// A name that the code page cannot hold (its lossy form) is neither opened nor read: when what it
+// keeps of its letters names the product, the item gets its failure line; other such names are
+// not the product's as far as the scan can tell, and are passed over.
+void ReportLossyMatch(RegKey root, const std::string& path, const char* kind,
+                      const std::string& lossyName, bool reportMatches) {
+  if (!reportMatches || !UpperMentionsAny(UpperAnsi(lossyName))) return;
+  ReportItem(kind + RegistryPathText(root, path.empty() ? lossyName : path + "\\" + lossyName),
+             kNameNotInCodePage);
+}
+
 // The scan of the key at path. parent is the open key above it and name its name there, or parent
 // is 0 to open the key from the root. Each subkey is opened relative to its parent's open handle,
 // so a tree of any depth is walked (the ANSI calls refuse a path of more than 260 characters).
@@ -220,6 +230,11 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
         if (status != kErrorMoreData || !GrowAfterMoreData(g_scanNameBuffer)) break;
         grown = true;
       }
+      if (status == kErrorNoUnicodeTranslation) {
+        ReportLossyMatch(root, path, "registry value ",
+                         std::string(g_scanNameBuffer.data(), nameLen), reportMatches);
+        continue;
+      }
       if (status != kErrorSuccess) continue;
       if (grown) {
         const std::string nameAlone(g_scanNameBuffer.data(), nameLen);
@@ -244,6 +259,10 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
     YieldToUi();
     std::string name;
     const long status = EnumSubkeyName(key, index, counts.longestSubkeyName, &name);
+    if (status == kErrorNoUnicodeTranslation) {
+      ReportLossyMatch(root, path, "registry key ", name, reportMatches);
+      continue;
+    }
     if (status != kErrorSuccess) {
       AppendResult(StatusDetail("RegEnumKeyEx", status));
       continue;
