@@ -432,6 +432,24 @@ fi
 rm -f "$WORK/d-held"
 wait "$HOLDER" 2>/dev/null
 
+# ------------------------------------------------------------------ E: a folder with a CJK name
+# The x64 package changed to install the program into "C:\Program Files\The Quazium 名前" (its
+# uninstall entry's InstallLocation names that folder): the tool, in the UTF-8 code page, finds it
+# through the uninstall entry and the shortcuts, and a complete removal leaves nothing of the
+# install and touches nothing else.
+log "E: install into a folder with a CJK name"
+expect "a package with a CJK folder name" qz_build_cjk_package "$WORK/packages"
+fresh_prefix e || exit 2
+E="$WORK/e-"
+qz_install_other "$WORK/packages" && qz_snapshot "${E}other.snap" || exit 2
+expect "install product (CJK folder)" qz_install_product "$WORK/packages" cjk
+qz_snapshot "${E}installed.snap" || exit 2
+expect "the install made the folder with the CJK name" python3 "$SRC/regsnap.py" present \
+  --title "the install made the folder with the CJK name" "${E}installed.snap" \
+  'file C:\Program Files\The Quazium 名前\Quazapp.exe' \
+  'file C:\Program Files\The Quazium 名前\Templates\Default.qzt'
+removal_checks e "CJK folder: "
+
 stop_server
 log "done in $((SECONDS - START)) s"
 echo "$PASSED passed, $FAILED failed"
