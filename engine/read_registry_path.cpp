@@ -39,7 +39,8 @@ std::string ReadRegistryPath(RegKey root, const std::string& keyPath,
   bool notInCodePage = false;
   {
     CRegKey key;
-    if (g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyRead, key.Put()) != kErrorSuccess) return {};
+    if (g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyRead, key.Put()) != kErrorSuccess)
+      return {};
     ReadStringValue(key.Get(), valueName, g_rawBuffer, true, &type, &text, &notInCodePage);
     if (text.empty()) return {};
   }  // the key is closed before the expansion

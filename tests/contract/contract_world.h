@@ -36,8 +36,8 @@ class CContractWorld {
 
   // ---- Names in any language ----
   // Makes the key keyPath\name below HKEY_CURRENT_USER, the string value valueName = data of
-  // keyPath, and the file folder\name, where name, valueName and data are UTF-8 texts that the process's code
-  // page may not hold (so they are written through the wide calls where the platform is real).
+  // keyPath, and the file folder\name, where name, valueName and data are UTF-8 texts that the
+  // process's code page may not hold (written through the wide calls where the platform is real).
   virtual void MakeUtf8Names(const std::string& keyPath, const std::string& folder,
                              const std::string& name, const std::string& valueName,
                              const std::string& data) = 0;

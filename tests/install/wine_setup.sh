@@ -51,9 +51,10 @@ qz_build_cjk_package() {
   # msidump writes a table's streams (Icon, Binary) into the working folder.
   (cd "$work" && msidump -d dump onyx45_cjk.msi >/dev/null 2>&1) || return 1
   printf '\r\n\r\n65001\t_ForceCodepage\r\n' >"$work/import/_ForceCodepage.idt"
-  sed "s/^INSTALLDIR\tProgramFiles64Folder\tThe Quazium\r\$/INSTALLDIR\tProgramFiles64Folder\t$name\r/" \
+  local dir='ProgramFiles64Folder'
+  sed "s/^INSTALLDIR\t$dir\tThe Quazium\r\$/INSTALLDIR\t$dir\t$name\r/" \
     "$work/dump/Directory.idt" >"$work/import/Directory.idt"
-  sed "s/\tInstallLocation\t\[ProgramFiles64Folder\]The Quazium\t/\tInstallLocation\t[ProgramFiles64Folder]$name\t/" \
+  sed "s/\tInstallLocation\t\[$dir\]The Quazium\t/\tInstallLocation\t[$dir]$name\t/" \
     "$work/dump/Registry.idt" >"$work/import/Registry.idt"
   grep -q "$name" "$work/import/Directory.idt" && grep -q "$name" "$work/import/Registry.idt" ||
     { echo "the package's folder rows were not found" >&2; return 1; }

@@ -30,7 +30,8 @@ const std::string kLatin1 = "Caf\xC3\xA9";  // within the code page: handed on a
 const char kProduct[] = "Software\\Brindlewick\\The Quazium";
 const char kUninstall[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\The Quazium";
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kCommonPrograms[] = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
 
 struct NarrowFixture : CPassFixture {
@@ -150,7 +151,9 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
          p.AddKey(kHkeyCurrentUser, std::string(kProduct) + "\\Profiles\\" + kCjk);
          p.AddKey(kHkeyCurrentUser, std::string(kProduct) + "\\Profiles\\Plain");
        },
-       [] { RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false); },
+       [] {
+         RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+       },
        {"Unable to remove registry value " + hkcu + "\\Docs\\???? (name not in the code page)",
         "Unable to remove registry key " + hkcu + "\\Docs (holds a name not in the code page)",
         "Removed registry key " + hkcu + "\\Other",
