@@ -160,6 +160,16 @@ void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::s
   if (!IsHandledValue(valueText)) ReportFound("registry value", valueText);
 }
 
+// A name that the code page cannot hold (its lossy form) is neither opened nor read: when what it
+// keeps of its letters names the product, the item gets its failure line; other such names are
+// not the product's as far as the scan can tell, and are passed over.
+void ReportLossyMatch(RegKey root, const std::string& path, const char* kind,
+                      const std::string& lossyName, bool reportMatches) {
+  if (!reportMatches || !UpperMentionsAny(UpperAnsi(lossyName))) return;
+  ReportItem(kind + RegistryPathText(root, path.empty() ? lossyName : path + "\\" + lossyName),
+             kNameNotInCodePage);
+}
+
 // The scan of the key at path. parent is the open key above it and name its name there, or parent
 // is 0 to open the key from the root. Each subkey is opened relative to its parent's open handle,
 // so a tree of any depth is walked (the ANSI calls refuse a path of more than 260 characters).
@@ -197,10 +207,15 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
     if (ReadValueBytesAt(key, index, g_scanNameBuffer, &nameLen, g_scanDataBuffer,
                          kEnumeratedDataLimit, &enumerated) == kErrorSuccess) {
       valueName.assign(g_scanNameBuffer.data(), nameLen);
-    } else if (EnumValueName(key, index, counts.longestValueName, &valueName) == kErrorSuccess) {
-      withData = nullptr;
     } else {
-      continue;
+      // The name alone; a name the code page cannot hold comes back in its lossy form (1113).
+      const long status = EnumValueName(key, index, counts.longestValueName, &valueName);
+      if (status == kErrorNoUnicodeTranslation) {
+        ReportLossyMatch(root, path, "registry value ", valueName, reportMatches);
+        continue;
+      }
+      if (status != kErrorSuccess) continue;
+      withData = nullptr;
     }
     ExamineValue(root, path, key, valueName, withData, reportMatches, learnProductCodes, &state);
   }
@@ -214,6 +229,10 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
     YieldToUi();
     std::string name;
     const long status = EnumSubkeyName(key, index, counts.longestSubkeyName, &name);
+    if (status == kErrorNoUnicodeTranslation) {
+      ReportLossyMatch(root, path, "registry key ", name, reportMatches);
+      continue;
+    }
     if (status != kErrorSuccess) {
       AppendResult(StatusDetail("RegEnumKeyEx", status));
       continue;

@@ -7,6 +7,7 @@
 #include "engine/protected_folders.h"
 #include "engine/read_registry_path.h"
 #include "engine/removal.h"
+#include "engine/status_detail.h"
 #include "engine/string_array.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
@@ -27,7 +28,12 @@ std::vector<std::string> CollectShortcuts(const std::string& folder, const std::
   if (!g_platform->FindFirstFileA(folder + "\\" + pattern, &entry, search.Put())) return paths;
   do {
     if (!IsFolderEntry(entry) && IsShortcutFileName(entry.name)) {
-      paths.push_back(folder + "\\" + entry.name);
+      // The search matched the whole name: the product's shortcut, which the code page cannot
+      // name, so it is neither read nor removed.
+      if (entry.nameNotInCodePage)
+        ReportItem("file " + folder + "\\" + entry.name, kNameNotInCodePage);
+      else
+        paths.push_back(folder + "\\" + entry.name);
     }
   } while (g_platform->FindNextFileA(search.Get(), &entry));
   return paths;
@@ -43,7 +49,11 @@ bool IsShortcutFileName(const std::string& name) {
 
 void ScanShellFolder(RegKey root, const std::string& keyPath, const std::string& valueName,
                      const std::string& pattern, bool takeEmptiedFolders) {
-  const std::string folder = ReadRegistryPath(root, keyPath, valueName);
+  std::string lossyFolder;
+  const std::string folder = ReadRegistryPath(root, keyPath, valueName, &lossyFolder);
+  // A shell folder the code page cannot name (a profile named in another script) is not searched:
+  // its line names it by the lossy form of its path.
+  if (!lossyFolder.empty()) ReportItem("folder " + lossyFolder, kNameNotInCodePage);
   if (folder.empty()) return;
   ScanFolderForShortcuts(folder, "", pattern, takeEmptiedFolders);
 }
@@ -89,8 +99,9 @@ bool ScanFolderForShortcuts(const std::string& base, const std::string& sub,
     CWin32Find search;
     if (g_platform->FindFirstFileA(folder + "\\*", &entry, search.Put())) {
       do {
-        if (IsFolderEntry(entry) && !IsLinkEntry(entry) && entry.name != "." &&
-            entry.name != "..") {
+        // A folder the code page cannot name is not entered: its lossy name would match others.
+        if (IsFolderEntry(entry) && !IsLinkEntry(entry) && !entry.nameNotInCodePage &&
+            entry.name != "." && entry.name != "..") {
           subFolders.push_back(entry.name);
         }
       } while (g_platform->FindNextFileA(search.Get(), &entry));

@@ -108,12 +108,18 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
 
   std::vector<SubFolder> subFolders;
   std::vector<std::string> fileNames;
+  std::vector<std::string> notInCodePage;  // lines for entries whose names it cannot hold
   if (!isLink) {
     CCrtFind find;
     FindEntry entry;
     for (bool found = g_platform->CrtFindFirst(path + "\\*", &entry, find.Put()) == 0; found;
          found = g_platform->CrtFindNext(find.Get(), &entry) == 0) {
-      if (entry.attrib & kAttrSubdir)
+      // A lossy name with its '?' would match other names in a search below it, and would
+      // name nothing to a removal: the entry only gets its line, and keeps this folder.
+      if (entry.nameNotInCodePage)
+        notInCodePage.push_back(((entry.attrib & kAttrSubdir) ? "folder " : "file ") + path +
+                                "\\" + entry.name);
+      else if (entry.attrib & kAttrSubdir)
         subFolders.push_back({entry.name, IsLink(entry.attrib)});
       else
         fileNames.push_back(entry.name);
@@ -130,6 +136,10 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
   for (const SubFolder& subFolder : subFolders) {
     if (subFolder.name == "." || subFolder.name == "..") continue;
     count(RemoveSubFolder(path + "\\" + subFolder.name, isAppItem, subFolder.isLink));
+  }
+  for (const std::string& lossyItem : notInCodePage) {
+    ReportItem(lossyItem, kNameNotInCodePage);
+    count(Fate::kKept);
   }
 
   const std::string item = "folder " + path;

@@ -55,8 +55,9 @@ void ResolveShortNames(std::vector<std::string>& parts) {
     if (name.find('~') != std::string::npos && name.find_first_of("*?") == std::string::npos) {
       CWin32Find find;
       FindEntry entry;
+      // A long name that the code page cannot hold stays short: its lossy form names nothing.
       if (g_platform->FindFirstFileA(path + "\\" + name, &entry, find.Put()) &&
-          !entry.name.empty())
+          !entry.name.empty() && !entry.nameNotInCodePage)
         name = entry.name;
     }
     path += "\\" + name;

@@ -27,14 +27,36 @@ std::string Expanded(const std::string& raw) {
 
 std::string ReadRegistryPath(RegKey root, const std::string& keyPath,
                              const std::string& valueName) {
+  std::string lossyPath;
+  return ReadRegistryPath(root, keyPath, valueName, &lossyPath);
+}
+
+std::string ReadRegistryPath(RegKey root, const std::string& keyPath,
+                             const std::string& valueName, std::string* lossyPath) {
+  lossyPath->clear();
   std::uint32_t type = 0;
   std::string text;
+  bool notInCodePage = false;
   {
     CRegKey key;
-    if (g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyRead, key.Put()) != kErrorSuccess ||
-        !ReadStringValue(key.Get(), valueName, g_rawBuffer, true, &type, &text)) {
+    if (g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyRead, key.Put()) != kErrorSuccess)
       return {};
-    }
+    ReadStringValue(key.Get(), valueName, g_rawBuffer, true, &type, &text, &notInCodePage);
+    if (text.empty()) return {};
   }  // the key is closed before the expansion
-  return type == kRegExpandSz ? Expanded(text) : text;
+  if (type != kRegExpandSz && !notInCodePage) return text;
+  if (!notInCodePage) {
+    std::string expanded = Expanded(text);
+    if (!expanded.empty() || !g_platform->NamesMayNotConvert()) return expanded;
+  }
+  // The value or the expansion (of a variable such as USERPROFILE) holds a name the code page
+  // cannot hold: only its lossy form is handed on, for a line.
+  std::string lossy;
+  const long status =
+      type == kRegExpandSz ? g_platform->ExpandEnvironmentTextA(text, &lossy) : kErrorSuccess;
+  if (status == kErrorSuccess || status == kErrorNoUnicodeTranslation) {
+    if (type == kRegExpandSz) text = lossy;
+    if (notInCodePage || status == kErrorNoUnicodeTranslation) *lossyPath = text;
+  }
+  return {};
 }

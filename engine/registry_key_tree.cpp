@@ -14,6 +14,23 @@
 
 namespace {
 
+// The detail of a key that stays because a value in it has a name the code page cannot hold.
+const char kHoldsNameNotInCodePage[] = "holds a name not in the code page";
+
+// Where some names may not convert: whether a value of key has such a name; each gets its line.
+// The key is checked before anything of its tree goes, since deleting it would take that value.
+bool HoldsValueNotInCodePage(RegKey key, RegKey root, const std::string& keyPath,
+                             const CKeyCounts& counts) {
+  if (counts.values == 0 || !g_platform->NamesMayNotConvert()) return false;
+  std::vector<std::string> notInCodePage;
+  GatherValueNames(key, counts, &notInCodePage);
+  for (const std::string& lossyName : notInCodePage) {
+    ReportItem("registry value " + RegistryPathText(root, keyPath) + "\\" + lossyName,
+               kNameNotInCodePage);
+  }
+  return !notInCodePage.empty();
+}
+
 // A backup pass puts the records of this many keys on the disk at once, before the first of them
 // goes: one disk write per group instead of one per key keeps a removal with its backup near the
 // speed of one without (bench/README.md), and the keys of a group stay open until they go, so
@@ -58,6 +75,10 @@ class CTreeRemoval {
         entry->failure = StatusDetail("RegOpenKeyEx", status);
       } else if ((status = QueryKeyCounts(entry->key.Get(), &counts)) != kErrorSuccess) {
         entry->failure = StatusDetail("RegQueryInfoKey", status);
+      } else if (HoldsValueNotInCodePage(entry->key.Get(), root, keyPath, counts)) {
+        // The key would take the value with it: it stays, and so does everything below it.
+        entry->failure = kHoldsNameNotInCodePage;
+        entry->reportFailure = true;
       } else if (BackupsKept() &&
                  !BackUpKey(entry->key.Get(), RegistryPathText(root, keyPath), counts)) {
         // Written before anything of the tree goes, parents first; without it the key stays,
@@ -66,10 +87,17 @@ class CTreeRemoval {
         entry->reportFailure = true;
       } else {
         // All names of this level are gathered before anything is deleted, so the indexes stay
-        // stable; a name that cannot be read leaves its subkey out of the walk.
-        for (const std::string& subkeyName : GatherSubkeyNames(entry->key.Get(), counts)) {
+        // stable; a name that cannot be read leaves its subkey out of the walk. A subkey whose
+        // name the code page cannot hold gets its line and stays (so its parent stays too).
+        std::vector<std::string> notInCodePage;
+        for (const std::string& subkeyName :
+             GatherSubkeyNames(entry->key.Get(), counts, &notInCodePage)) {
           if (Enter(root, keyPath, subkeyName))
             Walk(entry->key.Get(), root, keyPath, subkeyName, true, false);
+        }
+        for (const std::string& lossyName : notInCodePage) {
+          ReportItem("registry key " + RegistryPathText(root, keyPath + "\\" + lossyName),
+                     kNameNotInCodePage);
         }
       }
     }

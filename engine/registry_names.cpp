@@ -17,18 +17,26 @@ long EnumName(std::uint32_t longest, std::string* name, EnumCall enumerate) {
   for (;;) {
     std::uint32_t length = static_cast<std::uint32_t>(g_nameBuffer.size());
     const long status = enumerate(g_nameBuffer.data(), &length);
-    if (status == kErrorSuccess) name->assign(g_nameBuffer.data(), length);
+    // 1113: the lossy form of a name the code page cannot hold, for the caller's line.
+    if (status == kErrorSuccess || status == kErrorNoUnicodeTranslation)
+      name->assign(g_nameBuffer.data(), length);
     if (status != kErrorMoreData || !GrowAfterMoreData(g_nameBuffer)) return status;
   }
 }
 
 template <typename EnumCall>
-std::vector<std::string> GatherNames(std::uint32_t count, EnumCall enumerate) {
+std::vector<std::string> GatherNames(std::uint32_t count, EnumCall enumerate,
+                                     std::vector<std::string>* notInCodePage = nullptr) {
   std::vector<std::string> names;
   for (std::uint32_t index = 0; index < count; ++index) {
     YieldToUi();
     std::string name;
-    if (enumerate(index, &name) == kErrorSuccess) names.push_back(std::move(name));
+    const long status = enumerate(index, &name);
+    if (status == kErrorSuccess) {
+      names.push_back(std::move(name));
+    } else if (status == kErrorNoUnicodeTranslation && notInCodePage != nullptr) {
+      notInCodePage->push_back(std::move(name));
+    }
   }
   return names;
 }
@@ -68,6 +76,26 @@ std::vector<std::string> GatherValueNames(RegKey key, const CKeyCounts& counts) 
   });
 }
 
+std::vector<std::string> GatherSubkeyNames(RegKey key, const CKeyCounts& counts,
+                                           std::vector<std::string>* notInCodePage) {
+  return GatherNames(
+      counts.subkeys,
+      [&](std::uint32_t index, std::string* name) {
+        return EnumSubkeyName(key, index, counts.longestSubkeyName, name);
+      },
+      notInCodePage);
+}
+
+std::vector<std::string> GatherValueNames(RegKey key, const CKeyCounts& counts,
+                                          std::vector<std::string>* notInCodePage) {
+  return GatherNames(
+      counts.values,
+      [&](std::uint32_t index, std::string* name) {
+        return EnumValueName(key, index, counts.longestValueName, name);
+      },
+      notInCodePage);
+}
+
 namespace {
 
 template <typename Gather>
@@ -84,9 +112,13 @@ std::vector<std::string> NamesOf(RegKey root, const std::string& path, Gather ga
 }  // namespace
 
 std::vector<std::string> SubkeyNamesOf(RegKey root, const std::string& path) {
-  return NamesOf(root, path, GatherSubkeyNames);
+  return NamesOf(root, path, [](RegKey key, const CKeyCounts& counts) {
+    return GatherSubkeyNames(key, counts);
+  });
 }
 
 std::vector<std::string> ValueNamesOf(RegKey root, const std::string& path) {
-  return NamesOf(root, path, GatherValueNames);
+  return NamesOf(root, path, [](RegKey key, const CKeyCounts& counts) {
+    return GatherValueNames(key, counts);
+  });
 }

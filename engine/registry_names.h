@@ -35,6 +35,14 @@ long EnumValueName(RegKey key, std::uint32_t index, std::uint32_t longest, std::
 std::vector<std::string> GatherSubkeyNames(RegKey key, const CKeyCounts& counts);
 std::vector<std::string> GatherValueNames(RegKey key, const CKeyCounts& counts);
 
+// As above, and the lossy forms of the names that the process's code page cannot hold (status
+// 1113) go to *notInCodePage, in index order: the caller gives each its line and uses none of
+// them to open, read or delete anything.
+std::vector<std::string> GatherSubkeyNames(RegKey key, const CKeyCounts& counts,
+                                           std::vector<std::string>* notInCodePage);
+std::vector<std::string> GatherValueNames(RegKey key, const CKeyCounts& counts,
+                                          std::vector<std::string>* notInCodePage);
+
 // Every subkey name (value name) of root\path, opened for reading and closed again before this
 // returns; nothing when the key cannot be opened or counted.
 std::vector<std::string> SubkeyNamesOf(RegKey root, const std::string& path);

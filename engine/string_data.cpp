@@ -18,13 +18,25 @@ std::string StringFromData(const char* data, std::uint32_t size) {
 
 bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
                      bool expandableToo, std::uint32_t* type, std::string* text) {
+  bool notInCodePage = false;
+  return ReadStringValue(key, valueName, buffer, expandableToo, type, text, &notInCodePage);
+}
+
+bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
+                     bool expandableToo, std::uint32_t* type, std::string* text,
+                     bool* notInCodePage) {
   CValueBytes value;
-  if (ReadValueBytes(key, valueName, buffer, &value) != kErrorSuccess ||
+  const long status = ReadValueBytes(key, valueName, buffer, &value);
+  if ((status != kErrorSuccess && status != kErrorNoUnicodeTranslation) ||
       !IsAccepted(value.type, expandableToo) || value.size == 0) {
     return false;
   }
   if (type != nullptr) *type = value.type;
   *text = StringFromData(buffer.data(), value.size);
+  if (status == kErrorNoUnicodeTranslation) {
+    *notInCodePage = true;
+    return false;
+  }
   return true;
 }
 

@@ -18,6 +18,12 @@ std::string StringFromData(const char* data, std::uint32_t size);
 bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
                      bool expandableToo, std::uint32_t* type, std::string* text);
 
+// As above; when the data holds a character that the process's code page cannot hold (1113),
+// *notInCodePage is set and *text receives the lossy form, for a line alone, and it gives false.
+bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
+                     bool expandableToo, std::uint32_t* type, std::string* text,
+                     bool* notInCodePage);
+
 // ReadStringValue for REG_SZ alone.
 bool ReadStringData(RegKey key, const std::string& valueName, std::vector<char>& buffer,
                     std::string* data);

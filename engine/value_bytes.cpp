@@ -25,7 +25,8 @@ long ReadValueBytes(RegKey key, const std::string& valueName, std::vector<char>&
     // 234: the value grew since its size was asked; size is the one it has now.
     if (status != kErrorMoreData) break;
   }
-  if (status == kErrorSuccess) {
+  // 1113: text the code page cannot hold, read in its lossy form for the caller's line.
+  if (status == kErrorSuccess || status == kErrorNoUnicodeTranslation) {
     if (size > data.size()) return kErrorMoreData;  // a platform that says more than it wrote
     value->type = type;
     value->size = size;

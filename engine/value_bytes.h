@@ -25,7 +25,8 @@ struct CValueBytes {
 };
 
 // Reads valueName of key: its size first, then its type and bytes into data (which grows as
-// GrowForData says and never shrinks). The status of the last call; *value is set on success.
+// GrowForData says and never shrinks). The status of the last call; *value is set on success, and
+// on 1113 (string data the process's code page cannot hold, read in its lossy form).
 long ReadValueBytes(RegKey key, const std::string& valueName, std::vector<char>& data,
                     CValueBytes* value);
 

@@ -4,6 +4,7 @@
 #include "engine/pass_state.h"
 #include "engine/read_registry_path.h"
 #include "engine/removal.h"
+#include "engine/status_detail.h"
 #include "plan/installer_paths.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
@@ -33,10 +34,14 @@ void RunStage1UninstallEntries() {
     for (const std::string& uninstallKey :
          PathsInViews(kHkeyLocalMachine, kUninstallKey, entryName)) {
       // The location is read before the entry that records it is removed.
+      std::string lossyLocation;
       const std::string location = ReadRegistryPath(
-          kHkeyLocalMachine, uninstallKey + "\\" + entryName, "InstallLocation");
+          kHkeyLocalMachine, uninstallKey + "\\" + entryName, "InstallLocation", &lossyLocation);
       RemoveRegistryKeyTree(kHkeyLocalMachine, uninstallKey, entryName, false);
       if (!location.empty()) RemoveFolderTree(WithoutTrailingBackslashes(location), true);
+      // A folder the code page cannot name is only reported, by the lossy form of its path.
+      if (!lossyLocation.empty() && CurrentOptions().whatToRemove != 0)
+        ReportItem("folder " + WithoutTrailingBackslashes(lossyLocation), kNameNotInCodePage);
       YieldToUi();
     }
   }

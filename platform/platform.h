@@ -88,6 +88,9 @@ struct FindEntry {
   std::string name;
   std::uint32_t attrib = 0;
   std::uint64_t size = 0;
+  // The name holds a character the process's code page cannot hold: name is its lossy form
+  // (each such character a '?'), for the lines alone (see "Names the code page cannot hold").
+  bool nameNotInCodePage = false;
 };
 
 // What identifies a file or folder whatever spelling reached it (a drive letter that stands for a
@@ -277,7 +280,31 @@ class IPlatform {
   // The file at path (a copy just made) written to the disk (FlushFileBuffers through a handle
   // opened for writing; a read-only file keeps its attribute). 0, or the Win32 error code.
   virtual long CommitFileA(const std::string& path) = 0;
+
+  // ---- Names the code page cannot hold ----
+  // Where the process's ANSI code page is not UTF-8 (Windows before 1903 ignores the manifest's
+  // request for it), a name may hold characters that the code page has no exact form for. The
+  // plain ANSI calls would hand such a name on with a '?' (or a look-alike letter) in place of
+  // each, and a '?' is a wildcard to a file search. So the platform reads names and string data
+  // whole (the wide calls) and converts them exactly, and where that cannot be done it hands on a
+  // lossy form (each such character a '?') that is only fit to name the item in a line:
+  // - RegEnumKeyExA, RegEnumValueA: 1113 with the lossy name written and *nameLen set;
+  // - RegEnumValueA (data given) and RegQueryValueExA: string data (REG_SZ, REG_EXPAND_SZ,
+  //   REG_MULTI_SZ) that does not convert gives 1113 with the lossy data written when it fits (else
+  //   234 with its size); a size query (data null) succeeds with the lossy form's size;
+  // - the file searches: FindEntry::nameNotInCodePage;
+  // - ExpandEnvironmentStringsA: a result that does not convert gives 0 (ExpandEnvironmentTextA
+  //   below tells why).
+  // In the UTF-8 code page every name converts and the calls are the plain ANSI ones.
+  // True when some name may not convert: the code page is not UTF-8.
+  virtual bool NamesMayNotConvert() = 0;
+  // The text with its environment references expanded: 0, 1113 with the lossy form in *expanded
+  // when it does not convert exactly, or another Win32 error code (*expanded untouched).
+  virtual long ExpandEnvironmentTextA(const std::string& src, std::string* expanded) = 0;
 };
+
+// A name or string that the process's code page cannot hold (ERROR_NO_UNICODE_TRANSLATION).
+constexpr long kErrorNoUnicodeTranslation = 1113;
 
 // The process-wide platform. app/ installs the real one at start-up; tests install their own.
 extern IPlatform* g_platform;

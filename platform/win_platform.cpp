@@ -12,6 +12,11 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
 #include "platform/win_platform.h"
 
 namespace {
@@ -66,6 +71,162 @@ FindEntry FromFindData(const WIN32_FIND_DATAA& data) {
   return entry;
 }
 
+// ---- Names the code page cannot hold ----
+// Where the ANSI code page is not UTF-8, names are read with the wide calls and converted here, so
+// that a name the code page cannot hold is known as such instead of arriving with '?' or a
+// look-alike letter in it.
+
+bool WideNames() {
+  static const bool wide = ::GetACP() != CP_UTF8;
+  return wide;
+}
+
+// Text in the ANSI code page (every name the tool passes in came from it) as UTF-16.
+std::wstring WideOf(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  return wide;
+}
+
+// length UTF-16 units of text in the ANSI code page, no best-fit letters: true when exact, else
+// *narrow is the lossy form with '?' for each unit the code page cannot hold.
+bool NarrowExactly(const wchar_t* text, std::size_t length, std::string* narrow) {
+  narrow->clear();
+  if (length == 0) return true;
+  BOOL usedDefault = FALSE;
+  const int bytes = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text,
+                                          static_cast<int>(length), nullptr, 0, "?", &usedDefault);
+  narrow->assign(static_cast<std::size_t>(bytes), '\0');
+  usedDefault = FALSE;
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, static_cast<int>(length), &(*narrow)[0],
+                        bytes, "?", &usedDefault);
+  return usedDefault == FALSE;
+}
+
+bool IsStringType(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// Copies name into a caller's buffer of *nameLen bytes as the ANSI enumeration calls do: 234
+// when it does not fit (nothing written), else *nameLen set to its length.
+long CopyNarrowName(const std::string& narrow, char* name, std::uint32_t* nameLen) {
+  if (narrow.size() + 1 > *nameLen) return ERROR_MORE_DATA;
+  std::memcpy(name, narrow.c_str(), narrow.size() + 1);
+  *nameLen = static_cast<std::uint32_t>(narrow.size());
+  return ERROR_SUCCESS;
+}
+
+// The string data of a value (named in UTF-16) in the ANSI code page, terminators included as
+// stored: ERROR_SUCCESS (exact), kErrorNoUnicodeTranslation (lossy form) or the read's error.
+long ReadNarrowString(HKEY key, const wchar_t* name, std::string* narrow) {
+  DWORD size = 0;
+  DWORD type = 0;
+  LONG status = ::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+  std::vector<wchar_t> data;
+  for (int attempt = 0; status == ERROR_SUCCESS && attempt < 8; ++attempt) {
+    data.assign(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD read = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    status = ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                                &read);
+    if (status == ERROR_MORE_DATA) {
+      size = read;
+      status = ERROR_SUCCESS;
+      continue;
+    }
+    if (status != ERROR_SUCCESS) return status;
+    return NarrowExactly(data.data(), read / sizeof(wchar_t), narrow) ? ERROR_SUCCESS
+                                                                       : kErrorNoUnicodeTranslation;
+  }
+  return status == ERROR_SUCCESS ? ERROR_MORE_DATA : status;
+}
+
+// Hands string data on as the ANSI calls do, from its converted form: data null asks for the
+// size alone; too small a buffer gives 234 with the size.
+long HandNarrowData(const std::string& narrow, long converted, std::uint8_t* data,
+                    std::uint32_t* dataSize) {
+  const auto size = static_cast<std::uint32_t>(narrow.size());
+  if (data == nullptr) {
+    if (dataSize != nullptr) *dataSize = size;
+    return ERROR_SUCCESS;
+  }
+  if (*dataSize < size) {
+    *dataSize = size;
+    return ERROR_MORE_DATA;
+  }
+  std::memcpy(data, narrow.data(), size);
+  *dataSize = size;
+  return converted;
+}
+
+}  // namespace
+
+namespace {
+
+FindEntry FromWideFindData(const _wfinddata_t& data) {
+  FindEntry entry;
+  entry.nameNotInCodePage = !NarrowExactly(data.name, std::wcslen(data.name), &entry.name);
+  entry.attrib = data.attrib;
+  entry.size = static_cast<std::uint64_t>(data.size);
+  return entry;
+}
+
+FindEntry FromWideFindData(const WIN32_FIND_DATAW& data) {
+  FindEntry entry;
+  entry.nameNotInCodePage =
+      !NarrowExactly(data.cFileName, std::wcslen(data.cFileName), &entry.name);
+  entry.attrib = data.dwFileAttributes;
+  entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return entry;
+}
+
+// RegEnumValueA where names are read whole: the name through RegEnumValueW, string data through
+// RegQueryValueExW, other data through RegEnumValueW as it is.
+long EnumValueWhole(RegKey key, std::uint32_t index, char* name, std::uint32_t* nameLen,
+                    std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataSize) {
+  static std::vector<wchar_t> wideName(16384);  // a value name has at most 16383 units
+  DWORD units = static_cast<DWORD>(wideName.size());
+  DWORD valueType = 0;
+  DWORD size = 0;
+  LONG status = ::RegEnumValueW(ToHkey(key), index, wideName.data(), &units, nullptr,
+                                &valueType, nullptr, &size);
+  if (status != ERROR_SUCCESS) return status;
+  std::string narrowName;
+  const bool exactName = NarrowExactly(wideName.data(), units, &narrowName);
+  if (narrowName.size() + 1 > *nameLen) return ERROR_MORE_DATA;
+  long result = exactName ? ERROR_SUCCESS : kErrorNoUnicodeTranslation;
+  std::uint32_t handedSize = size;
+  if (IsStringType(valueType)) {
+    std::string narrow;
+    const long converted = ReadNarrowString(ToHkey(key), wideName.data(), &narrow);
+    if (converted != ERROR_SUCCESS && converted != kErrorNoUnicodeTranslation) return converted;
+    handedSize = data != nullptr ? *dataSize : 0;
+    const long handed = HandNarrowData(narrow, converted, data, &handedSize);
+    if (handed == ERROR_MORE_DATA) {
+      *dataSize = handedSize;
+      return handed;
+    }
+    if (handed != ERROR_SUCCESS) result = handed;
+  } else if (data != nullptr) {
+    DWORD units2 = static_cast<DWORD>(wideName.size());
+    DWORD read = *dataSize;
+    status = ::RegEnumValueW(ToHkey(key), index, wideName.data(), &units2, nullptr, &valueType,
+                             data, &read);
+    if (status == ERROR_MORE_DATA) {
+      *dataSize = read;
+      return status;
+    }
+    if (status != ERROR_SUCCESS) return status;
+    handedSize = read;
+  }
+  CopyNarrowName(narrowName, name, nameLen);
+  if (type != nullptr) *type = valueType;
+  if (dataSize != nullptr) *dataSize = handedSize;
+  return result;
+}
+
 }  // namespace
 
 // ---- Registry ----
@@ -108,6 +269,17 @@ long CWin32Platform::RegQueryInfoKeyA(RegKey key, std::uint32_t* subKeys,
 long CWin32Platform::RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
                                    std::uint32_t* nameLen) {
   if (name == nullptr || nameLen == nullptr) return ERROR_INVALID_PARAMETER;
+  if (WideNames()) {
+    wchar_t wide[256];  // a key name has at most 255 units
+    DWORD units = 256;
+    const LONG status =
+        ::RegEnumKeyExW(ToHkey(key), index, wide, &units, nullptr, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    std::string narrow;
+    const bool exact = NarrowExactly(wide, units, &narrow);
+    const long copied = CopyNarrowName(narrow, name, nameLen);
+    return copied == ERROR_SUCCESS && !exact ? kErrorNoUnicodeTranslation : copied;
+  }
   DWORD length = *nameLen;
   const LONG status =
       ::RegEnumKeyExA(ToHkey(key), index, name, &length, nullptr, nullptr, nullptr, nullptr);
@@ -120,6 +292,7 @@ long CWin32Platform::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
                                    std::uint8_t* data, std::uint32_t* dataSize) {
   if (name == nullptr || nameLen == nullptr) return ERROR_INVALID_PARAMETER;
   if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+  if (WideNames()) return EnumValueWhole(key, index, name, nameLen, type, data, dataSize);
   DWORD length = *nameLen;
   DWORD valueType = 0;
   DWORD size = data != nullptr ? *dataSize : 0;
@@ -140,6 +313,20 @@ long CWin32Platform::RegQueryValueExA(RegKey key, const std::string& valueName,
                                       std::uint32_t* type, std::uint8_t* data,
                                       std::uint32_t* dataSize) {
   if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+  if (WideNames()) {
+    DWORD wideType = 0;
+    const std::wstring wideName = WideOf(valueName);
+    const LONG status =
+        ::RegQueryValueExW(ToHkey(key), wideName.c_str(), nullptr, &wideType, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    if (IsStringType(wideType)) {
+      std::string narrow;
+      const long converted = ReadNarrowString(ToHkey(key), wideName.c_str(), &narrow);
+      if (converted != ERROR_SUCCESS && converted != kErrorNoUnicodeTranslation) return converted;
+      if (type != nullptr) *type = wideType;
+      return HandNarrowData(narrow, converted, data, dataSize);
+    }
+  }
   DWORD valueType = 0;
   DWORD size = dataSize != nullptr ? *dataSize : 0;
   const LONG status = ::RegQueryValueExA(ToHkey(key), valueName.c_str(), nullptr, &valueType,
@@ -165,6 +352,13 @@ long CWin32Platform::RegDeleteKeyA(RegKey key, const std::string& subKey) {
 
 std::uint32_t CWin32Platform::ExpandEnvironmentStringsA(const std::string& src, char* dst,
                                                         std::uint32_t size) {
+  if (WideNames()) {
+    std::string expanded;
+    if (ExpandEnvironmentTextA(src, &expanded) != ERROR_SUCCESS) return 0;
+    const auto needed = static_cast<std::uint32_t>(expanded.size() + 1);
+    if (dst != nullptr && size >= needed) std::memcpy(dst, expanded.c_str(), needed);
+    return needed;
+  }
   return ::ExpandEnvironmentStringsA(src.c_str(), dst, dst != nullptr ? size : 0);
 }
 
@@ -213,6 +407,19 @@ int CWin32Platform::CrtStat(const std::string& path, StatInfo* info) {
 
 int CWin32Platform::CrtFindFirst(const std::string& searchPath, FindEntry* entry,
                                  FindHandle* handle) {
+  if (WideNames()) {
+    _wfinddata_t wide;
+    errno = 0;
+    const intptr_t found = _wfindfirst(WideOf(searchPath).c_str(), &wide);
+    if (found == -1) return LastErrno();
+    if (entry != nullptr) *entry = FromWideFindData(wide);
+    if (handle != nullptr) {
+      *handle = found;
+    } else {
+      _findclose(found);
+    }
+    return 0;
+  }
   _finddata_t data;
   errno = 0;
   const intptr_t found = _findfirst(searchPath.c_str(), &data);
@@ -228,6 +435,13 @@ int CWin32Platform::CrtFindFirst(const std::string& searchPath, FindEntry* entry
 
 int CWin32Platform::CrtFindNext(FindHandle handle, FindEntry* entry) {
   if (handle == -1) return EINVAL;
+  if (WideNames()) {
+    _wfinddata_t wide;
+    errno = 0;
+    if (_wfindnext(handle, &wide) != 0) return LastErrno();
+    if (entry != nullptr) *entry = FromWideFindData(wide);
+    return 0;
+  }
   _finddata_t data;
   errno = 0;
   if (_findnext(handle, &data) != 0) return LastErrno();
@@ -299,6 +513,18 @@ int CWin32Platform::CrtFclose(FileStream stream) {
 
 bool CWin32Platform::FindFirstFileA(const std::string& searchPath, FindEntry* entry,
                                     FindHandle* handle) {
+  if (WideNames()) {
+    WIN32_FIND_DATAW wide;
+    HANDLE found = ::FindFirstFileW(WideOf(searchPath).c_str(), &wide);
+    if (found == INVALID_HANDLE_VALUE) return false;
+    if (entry != nullptr) *entry = FromWideFindData(wide);
+    if (handle != nullptr) {
+      *handle = reinterpret_cast<FindHandle>(found);
+    } else {
+      ::FindClose(found);
+    }
+    return true;
+  }
   WIN32_FIND_DATAA data;
   HANDLE found = ::FindFirstFileA(searchPath.c_str(), &data);
   if (found == INVALID_HANDLE_VALUE) return false;
@@ -313,6 +539,12 @@ bool CWin32Platform::FindFirstFileA(const std::string& searchPath, FindEntry* en
 
 bool CWin32Platform::FindNextFileA(FindHandle handle, FindEntry* entry) {
   if (handle == -1) return false;
+  if (WideNames()) {
+    WIN32_FIND_DATAW wide;
+    if (!::FindNextFileW(reinterpret_cast<HANDLE>(handle), &wide)) return false;
+    if (entry != nullptr) *entry = FromWideFindData(wide);
+    return true;
+  }
   WIN32_FIND_DATAA data;
   if (!::FindNextFileA(reinterpret_cast<HANDLE>(handle), &data)) return false;
   if (entry != nullptr) *entry = FromFindData(data);
@@ -760,4 +992,31 @@ long CWin32Platform::CommitFileA(const std::string& path) {
   }
   if (readOnly) ::SetFileAttributesA(path.c_str(), attributes);
   return result != ERROR_SUCCESS || !readOnly ? result : ERROR_SUCCESS;
+}
+
+// ---- Names the code page cannot hold ----
+
+bool CWin32Platform::NamesMayNotConvert() { return WideNames(); }
+
+long CWin32Platform::ExpandEnvironmentTextA(const std::string& src, std::string* expanded) {
+  if (!WideNames()) {
+    const DWORD needed = ::ExpandEnvironmentStringsA(src.c_str(), nullptr, 0);
+    if (needed == 0) return static_cast<long>(::GetLastError());
+    std::string text(needed, '\0');
+    const DWORD written = ::ExpandEnvironmentStringsA(src.c_str(), &text[0], needed);
+    if (written == 0 || written > needed) return ERROR_MORE_DATA;
+    text.resize(written - 1);
+    *expanded = std::move(text);
+    return ERROR_SUCCESS;
+  }
+  const std::wstring wideSource = WideOf(src);
+  const DWORD needed = ::ExpandEnvironmentStringsW(wideSource.c_str(), nullptr, 0);
+  if (needed == 0) return static_cast<long>(::GetLastError());
+  std::wstring wide(needed, L'\0');
+  const DWORD written = ::ExpandEnvironmentStringsW(wideSource.c_str(), &wide[0], needed);
+  if (written == 0 || written > needed) return ERROR_MORE_DATA;
+  std::string narrow;
+  const bool exact = NarrowExactly(wide.c_str(), written - 1, &narrow);
+  *expanded = std::move(narrow);
+  return exact ? ERROR_SUCCESS : kErrorNoUnicodeTranslation;
 }

@@ -84,4 +84,8 @@ class CWin32Platform : public IPlatform {
   // ---- Durability ----
   int CrtCommit(FileStream stream) override;
   long CommitFileA(const std::string& path) override;
+
+  // ---- Names the code page cannot hold ----
+  bool NamesMayNotConvert() override;
+  long ExpandEnvironmentTextA(const std::string& src, std::string* expanded) override;
 };

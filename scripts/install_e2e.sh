@@ -25,7 +25,7 @@
 #   the x64 tool's search names every trace in both views, and its complete removal (deep scan
 #   included) leaves only the listed exceptions and touches nothing else; a later search finds
 #   nothing.
-# A per-user installation (prefix E): the product installed for the running user alone (ALLUSERS
+# A per-user installation (prefix F): the product installed for the running user alone (ALLUSERS
 #   empty), so its installer registrations are the user's (HKEY_CURRENT_USER\Software\Microsoft\
 #   Installer, Installer\UserData\<the user's SID>) and its icon is in the user's own Installer
 #   folder; the search names every trace and a complete removal leaves nothing of it.
@@ -317,16 +317,16 @@ if window_pass c-after complete files search; then
   expect "x86: search after removal" python3 "$SRC/regsnap.py" nothing-found \
     --title "x86: search after the removal found nothing" "${C}after.pane"
 fi
-# ------------------------------------------------------------------ E: a per-user installation
-log "E: install the product for the user alone"
-fresh_prefix e || exit 2
-E="$WORK/e-"
-qz_install_other "$WORK/packages" && qz_snapshot "${E}other.snap" || exit 2
+# ------------------------------------------------------------------ F: a per-user installation
+log "F: install the product for the user alone"
+fresh_prefix f || exit 2
+F="$WORK/f-"
+qz_install_other "$WORK/packages" && qz_snapshot "${F}other.snap" || exit 2
 expect "install product (per user)" qz_install_product "$WORK/packages" per-user
-qz_snapshot "${E}installed.snap" || exit 2
+qz_snapshot "${F}installed.snap" || exit 2
 PACKED=5400ED0C300000040800000000000030
 expect "the per-user install made the user's installer traces" python3 "$SRC/regsnap.py" present \
-  --title "the per-user install made the user's installer traces" "${E}installed.snap" \
+  --title "the per-user install made the user's installer traces" "${F}installed.snap" \
   "key HKEY_CURRENT_USER\\Software\\Microsoft\\Installer\\Products\\$PACKED" \
   "key HKEY_CURRENT_USER\\Software\\Microsoft\\Installer\\Features\\$PACKED" \
   "value HKEY_CURRENT_USER\\Software\\Microsoft\\Installer\\UpgradeCodes\\* -> $PACKED" \
@@ -335,12 +335,12 @@ expect "the per-user install made the user's installer traces" python3 "$SRC/reg
 # Nothing of the machine's installer registrations: the package really went to the user.
 expect "the per-user install left the machine's registrations alone" python3 "$SRC/regsnap.py" \
   present --absent --title "the per-user install left the machine's registrations alone" \
-  "${E}installed.snap" \
+  "${F}installed.snap" \
   "key HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer\\Products\\$PACKED" \
   "key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\$PACKED"
 
-search_checks e "per-user: "
-removal_checks e "per-user: "
+search_checks f "per-user: "
+removal_checks f "per-user: "
 
 # ------------------------------------------------------------------ D: a file in use
 # The product's program is held open while a complete removal runs: the file, and the folder it
@@ -395,6 +395,24 @@ elif window_pass d-remove complete files remove; then
 fi
 rm -f "$WORK/d-held"
 wait "$HOLDER" 2>/dev/null
+
+# ------------------------------------------------------------------ E: a folder with a CJK name
+# The x64 package changed to install the program into "C:\Program Files\The Quazium 名前" (its
+# uninstall entry's InstallLocation names that folder): the tool, in the UTF-8 code page, finds it
+# through the uninstall entry and the shortcuts, and a complete removal leaves nothing of the
+# install and touches nothing else.
+log "E: install into a folder with a CJK name"
+expect "a package with a CJK folder name" qz_build_cjk_package "$WORK/packages"
+fresh_prefix e || exit 2
+E="$WORK/e-"
+qz_install_other "$WORK/packages" && qz_snapshot "${E}other.snap" || exit 2
+expect "install product (CJK folder)" qz_install_product "$WORK/packages" cjk
+qz_snapshot "${E}installed.snap" || exit 2
+expect "the install made the folder with the CJK name" python3 "$SRC/regsnap.py" present \
+  --title "the install made the folder with the CJK name" "${E}installed.snap" \
+  'file C:\Program Files\The Quazium 名前\Quazapp.exe' \
+  'file C:\Program Files\The Quazium 名前\Templates\Default.qzt'
+removal_checks e "CJK folder: "
 
 stop_server
 tally

@@ -89,11 +89,36 @@ run_windows_tests_932() (
   return $status
 )
 
+# The contract cases (the registry and file calls the tool relies on) in a Wine process whose ANSI
+# code page is UTF-8, as the tool's own manifest asks: a copy of the test program with an external
+# manifest beside it that asks for UTF-8 (Wine honours one next to a program without its own).
+run_windows_contract_utf8() (
+  qz_prepare_template "$template" || return 1
+  qz_fresh_prefix "$template" "$work/wintests-utf8" || return 1
+  cp "$root/build/win64/qz_wintests.exe" "$work/wintests-utf8/qz_wintests.exe"
+  cat > "$work/wintests-utf8/qz_wintests.exe.manifest" <<'MANIFEST'
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
+  <application xmlns="urn:schemas-microsoft-com:asm.v3">
+    <windowsSettings>
+      <activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>
+    </windowsSettings>
+  </application>
+</assembly>
+MANIFEST
+  QZ_EXPECT_ACP=65001 timeout 600 wine "$work/wintests-utf8/qz_wintests.exe" \
+    --gtest_filter='PlatformContract.*:PassLogContract.*:RunReportContract.*'
+  status=$?
+  wineserver -k >/dev/null 2>&1
+  return $status
+)
+
 step "layers (no include points up)" python3 scripts/check_layers.py
 step "native tests" timeout 900 ./build/native/qz_tests
 step "32-bit core under qemu" run_native32
 step "windows tests under wine" run_windows_tests
 step "windows tests under a Japanese code page" run_windows_tests_932
+step "contract cases under wine in the UTF-8 code page" run_windows_contract_utf8
 step "window end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
   scripts/e2e_window.sh "$root/build/win64"
 step "real-installation end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \

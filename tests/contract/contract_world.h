@@ -33,6 +33,14 @@ class CContractWorld {
   // Makes link a link to the existing target (a folder link when target is a folder, else a file
   // link), as another account could plant one; false when this world cannot make it.
   virtual bool MakeLink(const std::string& link, const std::string& target) = 0;
+
+  // ---- Names in any language ----
+  // Makes the key keyPath\name below HKEY_CURRENT_USER, the string value valueName = data of
+  // keyPath, and the file folder\name, where name, valueName and data are UTF-8 texts that the
+  // process's code page may not hold (written through the wide calls where the platform is real).
+  virtual void MakeUtf8Names(const std::string& keyPath, const std::string& folder,
+                             const std::string& name, const std::string& valueName,
+                             const std::string& data) = 0;
 };
 
 std::unique_ptr<CContractWorld> MakeContractWorld();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -779,6 +780,66 @@ TEST_F(PlatformContract, BinaryWritesAndCopies) {
     p->CrtChmod(path, kModeReadWrite);
     p->CrtRemove(path);
   }
+}
+
+// Names and string data that the process's code page may not hold, made through the wide calls:
+// in the UTF-8 code page (the manifest's) they read back exactly; in another (1252: a program
+// without the manifest, or Windows before 1903) each comes back in its lossy form, '?' for each
+// character the code page cannot hold, with 1113 or the entry's flag, never as a plain name.
+TEST_F(PlatformContract, NamesOutsideTheCodePageAreReadWholeOrSaidToBeLossy) {
+  const std::string cjk = "\xE5\x90\x8D\xE5\x89\x8D";  // two CJK characters
+  const std::string cyrillic = "\xD0\x98\xD0\xBC\xD1\x8F";  // three Cyrillic letters
+  world_->MakeUtf8Names(Scratch(), Folder(), cjk, cyrillic, "D:\\" + cjk);
+  const bool lossy = p->NamesMayNotConvert();
+  // A run that is meant to be in a given code page says so (QZ_EXPECT_ACP): UTF-8 converts all.
+  if (const char* page = std::getenv("QZ_EXPECT_ACP")) {
+    EXPECT_EQ(lossy, std::string(page) != "65001") << "code page " << page;
+  }
+  const long expected = lossy ? kErrorNoUnicodeTranslation : kErrorSuccess;
+  const std::string keyName = lossy ? "??" : cjk;
+  const std::string valueName = lossy ? "???" : cyrillic;
+  const std::string data = lossy ? "D:\\??" : "D:\\" + cjk;
+
+  CRegKey scratch;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch(), 0, kKeyRead, scratch.Put()), 0);
+  char name[64];
+  std::uint32_t length = sizeof name;
+  EXPECT_EQ(p->RegEnumKeyExA(scratch.Get(), 0, name, &length), expected);
+  EXPECT_EQ(std::string(name, length), keyName);
+
+  if (!lossy) {  // only names that converted are the key's and the value's own
+    CRegKey key;
+    EXPECT_EQ(p->RegOpenKeyExA(scratch.Get(), cjk, 0, kKeyRead, key.Put()), 0);
+    std::uint32_t size = 0;
+    EXPECT_EQ(p->RegQueryValueExA(scratch.Get(), cyrillic, nullptr, nullptr, &size), 0);
+    EXPECT_EQ(size, data.size() + 1);
+  }
+  char valueData[64] = {};
+  std::uint32_t size = sizeof valueData;
+  length = sizeof name;
+  std::uint32_t type = 0;
+  EXPECT_EQ(p->RegEnumValueA(scratch.Get(), 0, name, &length, &type,
+                             reinterpret_cast<std::uint8_t*>(valueData), &size),
+            expected);
+  EXPECT_EQ(std::string(name, length), valueName);
+  EXPECT_EQ(std::string(valueData), data);
+  EXPECT_EQ(type, kRegSz);
+
+  CCrtFind find;
+  FindEntry entry;
+  ASSERT_EQ(p->CrtFindFirst(Folder("*"), &entry, find.Put()), 0);
+  Strings entries;
+  do {
+    if (entry.name != "." && entry.name != "..")
+      entries.push_back(entry.name + (entry.nameNotInCodePage ? " lossy" : ""));
+  } while (p->CrtFindNext(find.Get(), &entry) == 0);
+  EXPECT_EQ(entries, Strings{lossy ? "?? lossy" : cjk});
+  CWin32Find search;
+  ASSERT_TRUE(p->FindFirstFileA(Folder("*"), &entry, search.Put()));
+  while (entry.name == "." || entry.name == "..")
+    ASSERT_TRUE(p->FindNextFileA(search.Get(), &entry));
+  EXPECT_EQ(entry.name, lossy ? "??" : cjk);
+  EXPECT_EQ(entry.nameNotInCodePage, lossy);
 }
 
 }  // namespace

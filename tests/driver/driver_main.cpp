@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -367,9 +368,62 @@ void Resume(CChecks& checks, CTool& tool) {
   checks.Check(!IsWindowEnabled(tool.Item(IDCANCEL)), "Resume: Close disabled");
 }
 
+// The program's manifest (resource type RT_MANIFEST, name 1), or the empty text.
+std::string ManifestOf(const char* path) {
+  HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return std::string();
+  std::string text;
+  if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+    if (HGLOBAL loaded = LoadResource(module, found)) {
+      text.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+    }
+  }
+  FreeLibrary(module);
+  return text;
+}
+
+// A copy of a program whose manifest no longer asks for a code page (its <application> element,
+// which holds activeCodePage, taken out; the rest kept): a process of the copy runs in the
+// system's ANSI code page, as on Windows before 1903. Wine 8 does not delete a resource through
+// UpdateResource (measured), so the manifest is replaced. 0 on success.
+int WriteCopyWithoutCodePage(const char* from, const char* to) {
+  const auto fail = [](const char* step) {
+    std::fprintf(stderr, "%s failed: %lu\n", step, GetLastError());
+    return 1;
+  };
+  std::string manifest = ManifestOf(from);
+  const std::size_t begin = manifest.find("<application");
+  const std::size_t end = manifest.find("</application>");
+  if (begin == std::string::npos || end == std::string::npos) return fail("the manifest's element");
+  manifest.erase(begin, end + std::strlen("</application>") - begin);
+  if (!CopyFileA(from, to, FALSE)) return fail("CopyFileA");
+  HANDLE update = BeginUpdateResourceA(to, FALSE);
+  if (update == nullptr) return fail("BeginUpdateResourceA");
+  if (!UpdateResourceA(update, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1),
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), &manifest[0],
+                       static_cast<DWORD>(manifest.size()))) {
+    EndUpdateResourceA(update, TRUE);
+    return fail("UpdateResourceA");
+  }
+  if (!EndUpdateResourceA(update, FALSE)) return fail("EndUpdateResourceA");
+  const std::string written = ManifestOf(to);
+  if (written.find("activeCodePage") != std::string::npos ||
+      written.find("requireAdministrator") == std::string::npos) {
+    return fail("the copy's manifest check");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two small modes for the checks of names in any code page.
+  if (argc == 4 && std::string(argv[1]) == "--without-code-page")
+    return WriteCopyWithoutCodePage(argv[2], argv[3]);
+  if (argc == 2 && std::string(argv[1]) == "--code-page") {
+    std::printf("%u\n", GetACP());  // this program has no manifest: the system's code page
+    return 0;
+  }
   std::string picture;
   std::set<int> stages;
   for (int i = 1; i < argc; ++i) {

@@ -37,6 +37,40 @@ qz_build_packages() {
   fi
 }
 
+# qz_build_cjk_package OUT_DIR: onyx45_cjk.msi, the x64 package (OUT_DIR/onyx45.msi, made by
+# qz_build_packages) with its program folder named "The Quazium 名前" and its uninstall entry's
+# InstallLocation naming that folder. wixl cannot build a package with names beyond Latin-1 (it
+# crashes), so the built one is changed with msitools: its code page becomes UTF-8
+# (_ForceCodepage 65001) and its Directory and Registry rows are imported again with the new name.
+qz_build_cjk_package() {
+  local out="$1" name='The Quazium 名前'
+  local work="$out/cjk"
+  rm -rf "$work" "$out/onyx45_cjk.msi"
+  mkdir -p "$work/dump" "$work/import"
+  cp "$out/onyx45.msi" "$work/onyx45_cjk.msi" || return 1
+  # msidump writes a table's streams (Icon, Binary) into the working folder.
+  (cd "$work" && msidump -d dump onyx45_cjk.msi >/dev/null 2>&1) || return 1
+  printf '\r\n\r\n65001\t_ForceCodepage\r\n' >"$work/import/_ForceCodepage.idt"
+  local dir='ProgramFiles64Folder'
+  sed "s/^INSTALLDIR\t$dir\tThe Quazium\r\$/INSTALLDIR\t$dir\t$name\r/" \
+    "$work/dump/Directory.idt" >"$work/import/Directory.idt"
+  sed "s/\tInstallLocation\t\[$dir\]The Quazium\t/\tInstallLocation\t[$dir]$name\t/" \
+    "$work/dump/Registry.idt" >"$work/import/Registry.idt"
+  grep -q "$name" "$work/import/Directory.idt" && grep -q "$name" "$work/import/Registry.idt" ||
+    { echo "the package's folder rows were not found" >&2; return 1; }
+  (cd "$work/import" && msibuild ../onyx45_cjk.msi -i _ForceCodepage.idt &&
+    msibuild ../onyx45_cjk.msi -i Directory.idt && msibuild ../onyx45_cjk.msi -i Registry.idt) ||
+    return 1
+  mv "$work/onyx45_cjk.msi" "$out/onyx45_cjk.msi"
+  # The older installers' registrations beside it name the same folder: the extras in regedit's
+  # UTF-16 form, which carries the name whole.
+  { printf '\xff\xfe'
+    sed -e '1s/^REGEDIT4/Windows Registry Editor Version 5.00/' \
+      -e "s/Program Files\\\\\\\\The Quazium/Program Files\\\\\\\\$name/g" \
+      "$QZ_INSTALL_SRC/quazium_extras.reg" | iconv -f UTF-8 -t UTF-16LE
+  } >"$out/quazium_extras_cjk.reg"
+}
+
 # qz_msiexec ARGS...: Wine's msiexec, quietly; returns its exit code.
 qz_msiexec() {
   wine msiexec "$@" >/dev/null 2>&1
@@ -67,16 +101,19 @@ qz_install_other() {
   printf 'A saved project of the user.\r\n' >"$users/Documents/Plan.qzp"
 }
 
-# qz_install_product PACKAGES_DIR [x64|x86|per-user]: the demo product (its x64 package, with x86
-# its x86 package, with per-user the x64 package installed for the running user alone: ALLUSERS
-# empty) and what its older installers and the shell wrote beside the package.
+# qz_install_product PACKAGES_DIR [x64|x86|cjk|per-user]: the demo product (its x64 package, with
+# x86 its x86 package, with cjk the x64 package whose program folder has a CJK name, with per-user
+# the x64 package installed for the running user alone: ALLUSERS empty) and what its older
+# installers and the shell wrote beside the package.
 qz_install_product() {
   local packages="$1" package=onyx45.msi extras=quazium_extras.reg scope=()
   if [ "${2:-}" = x86 ]; then package=onyx45_x86.msi extras=quazium_extras_x86.reg; fi
+  local extras_path
+  if [ "${2:-}" = cjk ]; then package=onyx45_cjk.msi extras_path="$packages/quazium_extras_cjk.reg"; fi
   if [ "${2:-}" = per-user ]; then scope=('ALLUSERS=""'); fi
   (cd "$packages" && qz_msiexec /i "$package" "${scope[@]}" /qn) ||
     { echo "msiexec /i $package ${scope[*]} failed" >&2; return 1; }
-  qz_import_reg "$QZ_INSTALL_SRC/$extras"
+  qz_import_reg "${extras_path:-$QZ_INSTALL_SRC/$extras}"
 }
 
 # qz_snapshot OUT: the prefix's registry and the file list of drive_c as one snapshot file

@@ -32,6 +32,13 @@ class CMemoryWorld : public CContractWorld {
     }
     return true;
   }
+  void MakeUtf8Names(const std::string& keyPath, const std::string& folder,
+                     const std::string& name, const std::string& valueName,
+                     const std::string& data) override {
+    memory_.AddKey(kHkeyCurrentUser, keyPath + "\\" + name);
+    memory_.SetString(kHkeyCurrentUser, keyPath, valueName, data);
+    memory_.AddFile(folder + "\\" + name);
+  }
 
  private:
   CMemoryPlatform memory_;

@@ -176,6 +176,9 @@ TEST(ExamineShortcut, HandsTheApplicationFolderOnOnlyForALinkToTheProduct) {
       {"base path offset past the end", offsetPastEnd, 1, {removedLink}},
       {"executable name in lower case", MakeLink("C:\\Apps\\The Quazium\\quazapp.exe"), 1,
        {removedLink}},
+      // Written by a program whose code page could not hold the folder's name: never looked up.
+      {"target with '?' for characters", MakeLink("C:\\Apps\\The Quazium ??\\Quazapp.exe"), 1,
+       {removedLink}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,6 +191,8 @@ TEST(ExamineShortcut, HandsTheApplicationFolderOnOnlyForALinkToTheProduct) {
     EXPECT_EQ(pass.ui.lines, c.lines);
     EXPECT_FALSE(pass.platform.PathExists(link));
     EXPECT_EQ(pass.platform.OpenHandleCount(), 0);
+    for (const std::string& call : pass.platform.CallLog())
+      EXPECT_EQ(call.find('?'), std::string::npos) << call;  // no wildcard reaches a file call
   }
 }
 

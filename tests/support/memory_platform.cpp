@@ -140,6 +140,35 @@ std::uint32_t Utf16UnitCount(const std::string& name) {
   return count;
 }
 
+// The form a UTF-8 text takes in a code page that holds Latin-1 alone (standing for 1252): each
+// character of code point 0x100 or more becomes '?'; the rest stays as written. True when some
+// character did not convert.
+bool LossyForm(const std::string& text, std::string* lossy) {
+  lossy->clear();
+  bool lost = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    if (byte >= 0xF0) length = 4;
+    else if (byte >= 0xE0) length = 3;
+    else if (byte >= 0xC0) length = 2;
+    if (i + length > text.size()) length = text.size() - i;
+    // Two-byte sequences with a lead byte of 0xC4 or more are code points of 0x100 or more.
+    if (length > 2 || (length == 2 && byte >= 0xC4)) {
+      *lossy += '?';
+      lost = true;
+    } else {
+      lossy->append(text, i, length);
+    }
+    i += length;
+  }
+  return lost;
+}
+
+bool IsStringType(std::uint32_t type) {
+  return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
+}
+
 // The ANSI registry calls widen a subkey path into a buffer of 260 characters (the thread's static
 // Unicode string) and refuse a longer one with 234, before they look for the key.
 constexpr std::uint32_t kMaxAnsiSubKeyCharacters = 260;
@@ -254,6 +283,15 @@ struct CMemoryPlatform::State {
   std::vector<std::string> callLog;
   bool doubleByteNames = false;  // name lengths counted as on code page 932
   bool utf8Names = false;        // name lengths counted as in code page 65001
+  bool namesOutsideCodePage = false;  // see SetNamesOutsideCodePage
+
+  // A name or string as the calls hand it on: as it is, or its lossy form (true) when the code
+  // page the platform stands for cannot hold it.
+  bool Narrowed(const std::string& text, std::string* out) const {
+    if (namesOutsideCodePage && LossyForm(text, out)) return true;
+    *out = text;
+    return false;
+  }
 
   // A name's length as RegQueryInfoKeyA counts it in the code page the platform stands for.
   std::uint32_t NameLength(const std::string& name) const {
@@ -510,8 +548,11 @@ struct CMemoryPlatform::State {
     }
     for (const auto& child : folder->children) {
       if (!WildcardMatch(pattern, child->name)) continue;
-      entries->push_back(FindEntry{child->name, Attributes(*child),
-                                   child->isFolder ? 0 : child->contents.size()});
+      FindEntry found{child->name, Attributes(*child),
+                      child->isFolder ? 0 : child->contents.size()};
+      // The pattern is matched against the whole name, as the wide search does.
+      found.nameNotInCodePage = Narrowed(child->name, &found.name);
+      entries->push_back(std::move(found));
     }
     return entries->empty() ? kEnoent : 0;
   }
@@ -950,7 +991,10 @@ long CMemoryPlatform::RegEnumKeyExA(RegKey key, std::uint32_t index, char* name,
   if (status != kErrorSuccess) return status;
   if ((access & kKeyEnumerateSubKeys) == 0) return kErrorAccessDenied;
   if (index >= found->subkeys.size()) return kErrorNoMoreItems;
-  return CopyName(found->subkeys[index]->name, name, nameLen);
+  std::string handed;
+  const bool lossy = state_->Narrowed(found->subkeys[index]->name, &handed);
+  const long copied = CopyName(handed, name, nameLen);
+  return copied == kErrorSuccess && lossy ? kErrorNoUnicodeTranslation : copied;
 }
 
 long CMemoryPlatform::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
@@ -969,19 +1013,25 @@ long CMemoryPlatform::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
   if (index >= found->values.size()) return kErrorNoMoreItems;
   if (data != nullptr && dataSize == nullptr) return kErrorInvalidParameter;
   const State::Value& value = found->values[index];
-  const long copied = CopyName(value.name, name, nameLen);
+  std::string handedName;
+  bool lossy = state_->Narrowed(value.name, &handedName);
+  const long copied = CopyName(handedName, name, nameLen);
   if (copied != kErrorSuccess) return copied;
-  const auto size = static_cast<std::uint32_t>(value.data.size());
+  std::string handedData;
+  const bool lossyData = IsStringType(value.type) && state_->Narrowed(value.data, &handedData);
+  if (!lossyData) handedData = value.data;
+  lossy = lossy || (lossyData && data != nullptr);
+  const auto size = static_cast<std::uint32_t>(handedData.size());
   if (type) *type = value.type;
   if (data != nullptr) {
     if (*dataSize < size) {
       *dataSize = size;
       return kErrorMoreData;
     }
-    std::memcpy(data, value.data.data(), size);
+    std::memcpy(data, handedData.data(), size);
   }
   if (dataSize) *dataSize = size;
-  return kErrorSuccess;
+  return lossy ? kErrorNoUnicodeTranslation : kErrorSuccess;
 }
 
 long CMemoryPlatform::RegQueryValueExA(RegKey key, const std::string& valueName,
@@ -997,17 +1047,20 @@ long CMemoryPlatform::RegQueryValueExA(RegKey key, const std::string& valueName,
   if (data != nullptr && dataSize == nullptr) return kErrorInvalidParameter;
   const State::Value* value = State::FindValue(found.get(), valueName);
   if (!value) return kErrorFileNotFound;
-  const auto size = static_cast<std::uint32_t>(value->data.size());
+  std::string handed;
+  const bool lossy = IsStringType(value->type) && state_->Narrowed(value->data, &handed);
+  if (!lossy) handed = value->data;
+  const auto size = static_cast<std::uint32_t>(handed.size());
   if (type) *type = value->type;
   if (data != nullptr) {
     if (*dataSize < size) {
       *dataSize = size;
       return kErrorMoreData;
     }
-    std::memcpy(data, value->data.data(), size);
+    std::memcpy(data, handed.data(), size);
   }
   if (dataSize) *dataSize = size;
-  return kErrorSuccess;
+  return lossy && data != nullptr ? kErrorNoUnicodeTranslation : kErrorSuccess;
 }
 
 long CMemoryPlatform::RegSetValueExA(RegKey key, const std::string& valueName, std::uint32_t type,
@@ -1068,9 +1121,11 @@ long CMemoryPlatform::RegDeleteKeyA(RegKey key, const std::string& subKey) {
   return kErrorSuccess;
 }
 
-std::uint32_t CMemoryPlatform::ExpandEnvironmentStringsA(const std::string& src, char* dst,
-                                                         std::uint32_t size) {
-  if (state_->Enter("ExpandEnvironmentStringsA", src)) return 0;
+namespace {
+
+// src with each %NAME% that environment (by upper-case name) knows replaced by its value.
+std::string ExpandedText(const std::map<std::string, std::string>& environment,
+                         const std::string& src) {
   std::string out;
   std::size_t i = 0;
   while (i < src.size()) {
@@ -1086,8 +1141,8 @@ std::uint32_t CMemoryPlatform::ExpandEnvironmentStringsA(const std::string& src,
       break;
     }
     const std::string name = src.substr(open + 1, close - open - 1);
-    auto it = name.empty() ? state_->environment.end() : state_->environment.find(UpperAnsi(name));
-    if (it != state_->environment.end()) {
+    auto it = name.empty() ? environment.end() : environment.find(UpperAnsi(name));
+    if (it != environment.end()) {
       out += it->second;
       i = close + 1;
     } else {
@@ -1095,6 +1150,16 @@ std::uint32_t CMemoryPlatform::ExpandEnvironmentStringsA(const std::string& src,
       i = close + 1;
     }
   }
+  return out;
+}
+
+}  // namespace
+
+std::uint32_t CMemoryPlatform::ExpandEnvironmentStringsA(const std::string& src, char* dst,
+                                                         std::uint32_t size) {
+  if (state_->Enter("ExpandEnvironmentStringsA", src)) return 0;
+  std::string out;
+  if (state_->Narrowed(ExpandedText(state_->environment, src), &out)) return 0;
   const auto needed = static_cast<std::uint32_t>(out.size() + 1);
   if (dst != nullptr && size >= needed) std::memcpy(dst, out.c_str(), needed);
   return needed;
@@ -1635,4 +1700,18 @@ long CMemoryPlatform::CommitFileA(const std::string& path) {
   if (node->isFolder) return kErrorAccessDenied;
   node->durable = node->contents;
   return kErrorSuccess;
+}
+
+// ---- Names the code page cannot hold ----
+
+void CMemoryPlatform::SetNamesOutsideCodePage(bool on) { state_->namesOutsideCodePage = on; }
+
+bool CMemoryPlatform::NamesMayNotConvert() { return state_->namesOutsideCodePage; }
+
+long CMemoryPlatform::ExpandEnvironmentTextA(const std::string& src, std::string* expanded) {
+  if (long fault = state_->Enter("ExpandEnvironmentTextA", src)) return fault;
+  std::string out;
+  const bool lossy = state_->Narrowed(ExpandedText(state_->environment, src), &out);
+  *expanded = std::move(out);
+  return lossy ? kErrorNoUnicodeTranslation : kErrorSuccess;
 }

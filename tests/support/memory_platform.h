@@ -200,6 +200,15 @@ class CMemoryPlatform : public IPlatform {
   int CrtCommit(FileStream stream) override;
   long CommitFileA(const std::string& path) override;
 
+  // ---- Names the code page cannot hold ----
+  // Stands for a process in code page 1252 on a system that holds names whole: a name or string
+  // with a character beyond Latin-1 (code point 0x100 or more; fixtures write names in UTF-8) does
+  // not convert, and the calls hand on its lossy form as IPlatform says, each such character a
+  // '?'. Other names come back as they are. Off by default.
+  void SetNamesOutsideCodePage(bool on);
+  bool NamesMayNotConvert() override;
+  long ExpandEnvironmentTextA(const std::string& src, std::string* expanded) override;
+
  private:
   // A link (a folder link when folder) at path to target: the fixture behind AddFolderLink and
   // AddFileLink.

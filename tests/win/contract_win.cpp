@@ -14,6 +14,16 @@
 namespace {
 
 CWin32Platform g_win32Platform;
+
+// The scratch paths are ASCII, so they read the same as UTF-8 in any code page.
+std::wstring Utf8ToWide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  return wide;
+}
 int g_worldCount = 0;
 
 class CWin32World : public CContractWorld {
@@ -75,6 +85,27 @@ class CWin32World : public CContractWorld {
                           : MakeHostFileLink(link, target);
     if (made) links_.push_back(link);
     return made;
+  }
+
+  void MakeUtf8Names(const std::string& keyPath, const std::string& folder,
+                     const std::string& name, const std::string& valueName,
+                     const std::string& data) override {
+    const std::wstring wideData = Utf8ToWide(data);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (Utf8ToWide(keyPath) + L"\\" + Utf8ToWide(name)).c_str(),
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS)
+      RegCloseKey(key);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(keyPath).c_str(), 0, KEY_ALL_ACCESS, &key) ==
+        ERROR_SUCCESS) {
+      RegSetValueExW(key, Utf8ToWide(valueName).c_str(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(wideData.c_str()),
+                     static_cast<DWORD>((wideData.size() + 1) * sizeof(wchar_t)));
+      RegCloseKey(key);
+    }
+    HANDLE file = CreateFileW((Utf8ToWide(folder) + L"\\" + Utf8ToWide(name)).c_str(),
+                              GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
 
  private:
