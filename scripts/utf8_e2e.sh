@@ -19,6 +19,7 @@ set -u
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/wine_env.sh"
+source "$here/lib/e2e.sh"
 work=${QZ_WORK:-$build}/utf8-e2e
 template=${QZ_WINE_TEMPLATE:-$build/wine-template}
 qz_prepare_template "$template" || exit 1
@@ -26,11 +27,6 @@ rm -rf "$work"
 qz_fresh_prefix "$template" "$work" || exit 1
 qz_wine_env "$work"
 
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}" >/dev/null 2>&1; then echo "PASS $1"; passed=$((passed + 1))
-  else echo "FAIL $1"; failed=$((failed + 1)); fi
-}
 
 profiles='HKEY_CURRENT_USER\Software\Brindlewick\The Quazium\Profiles'
 cyrillic='Имя'
@@ -73,7 +69,7 @@ timeout 300 wine regedit /s "$(winepath -w "$work/names.reg")" >/dev/null 2>&1
 log="$WINEPREFIX/drive_c/qzlog"
 timeout 600 wine "$build/QZRemove.exe" /remove /complete /files /quiet /log 'C:\qzlog' /report 'C:\qzlog\r.json' \
   >"$work/console.txt" 2>&1
-backup=$(ls -d "$log/QZRemove Backup/"* 2>/dev/null | head -1)
+backup=$(winepath -u "$(backup_folder "$work/console.txt")" 2>/dev/null)
 for name in "$cyrillic" "$cjk"; do
   line="Removed registry key $profiles\\$name"
   check "console names $name" grep -qxF "$line" <(tr -d '\r' <"$work/console.txt")
@@ -143,5 +139,4 @@ check "1252 left the document type's subkey" grep -qF "\"$cjk\"=\"открыть
   <(iconv -f UTF-16LE -t UTF-8 "$work/doctype1252.reg")
 wineserver -k >/dev/null 2>&1
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally

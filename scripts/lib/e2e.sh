@@ -27,6 +27,11 @@ expect() {
   if "$@"; then PASSED=$((PASSED + 1)); else fail "$title"; fi
 }
 
+# check TITLE COMMAND...: one expectation whose command says nothing: PASS or FAIL with the title.
+check() {
+  if "${@:2}" >/dev/null 2>&1; then pass "$1"; else fail "$1"; fi
+}
+
 # stop_server: ends the persistent wineserver that fresh prefixes start, if one runs.
 stop_server() {
   if [ -n "$SERVER_PREFIX" ]; then
