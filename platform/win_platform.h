@@ -84,4 +84,11 @@ class CWin32Platform : public IPlatform {
   // ---- Durability ----
   int CrtCommit(FileStream stream) override;
   long CommitFileA(const std::string& path) override;
+
+  // ---- Other users' registries ----
+  std::string RunningAccountSid() override;
+  bool RunsAsLocalSystem() override;
+  long EnableHivePrivileges() override;
+  long RegLoadUserHiveA(const std::string& name, const std::string& path) override;
+  long RegUnLoadUserHiveA(const std::string& name) override;
 };

@@ -33,6 +33,9 @@ class CContractWorld {
   // Makes link a link to the existing target (a folder link when target is a folder, else a file
   // link), as another account could plant one; false when this world cannot make it.
   virtual bool MakeLink(const std::string& link, const std::string& target) = 0;
+  // Writes the key HKEY_CURRENT_USER\keyPath with everything below it to a new hive file at file,
+  // as RegSaveKeyA writes one (the hive privileges enabled first); false when it cannot.
+  virtual bool SaveHive(const std::string& keyPath, const std::string& file) = 0;
 };
 
 std::unique_ptr<CContractWorld> MakeContractWorld();

@@ -32,6 +32,10 @@ class CMemoryWorld : public CContractWorld {
     }
     return true;
   }
+  bool SaveHive(const std::string& keyPath, const std::string& file) override {
+    memory_.SaveHiveFile(kHkeyCurrentUser, keyPath, file);
+    return true;
+  }
 
  private:
   CMemoryPlatform memory_;
