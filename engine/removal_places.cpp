@@ -50,11 +50,12 @@ std::vector<std::string> Normalised(RegKey* root, const std::string& path) {
   return names;
 }
 
-// True when names begins with all of prefix, compared without regard to letter case.
+// True when names begins with all of prefix, compared without regard to letter case; a name "*"
+// of prefix stands for any one name (each user's SID).
 bool StartsWith(const std::vector<std::string>& names, const std::vector<std::string>& prefix) {
   if (names.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (!EqualNoCaseAnsi(names[i], prefix[i])) return false;
+    if (prefix[i] != kAnyUser && !EqualNoCaseAnsi(names[i], prefix[i])) return false;
   return true;
 }
 
@@ -183,7 +184,9 @@ const std::vector<CSharedTree> kSharedInstallerTrees = {
     {kHkeyLocalMachine,
      "Software\\Microsoft\\Windows\\CurrentVersion",
      {"Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes",
-      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components"}},
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\*\\Components"}},
+    // A per-user installation's registrations in the user's own hive.
+    {kHkeyCurrentUser, "Software\\Microsoft\\Installer", {"Software\\Microsoft\\Installer\\UpgradeCodes"}},
 };
 
 bool IsRegistryRemovalPlace(RegKey root, const std::string& keyPath,

@@ -18,6 +18,9 @@ constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\
 // The installer's per-product registrations (stage 3), each a subkey.
 constexpr char kInstallerProductsKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products";
+// The Windows Installer's machine key: its UserData\<SID> and Managed\<SID> keys hold each user's
+// per-user installations (stage 3).
+constexpr char kInstallerKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Installer";
 // The installer's folder registrations (stage 6), each a value named by its folder.
 constexpr char kInstallerFoldersKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders";
@@ -40,6 +43,10 @@ extern const std::vector<const char*> kVersionKeys;
 extern const std::vector<const char*> kBookkeepingValues;
 // The system's cached program-list entry and the executable's application registration (stage 7).
 extern const std::vector<CRemovedKey> kProgramListCacheKeys;
+
+// The name in a shared tree's emptyKeyParents that stands for every subkey at its place (each
+// user's SID below the installer's UserData key).
+constexpr char kAnyUser[] = "*";
 
 // A registry tree that the product shares with other programs, cleaned of the values and subkeys
 // that name a known product code (stage 4). Keys the cleanup empties are removed only below the

@@ -6,6 +6,7 @@
 #include "engine/known_products.h"
 #include "engine/pass_state.h"
 #include "engine/read_registry_path.h"
+#include "engine/registry_names.h"
 #include "engine/removal.h"
 #include "plan/installer_paths.h"
 #include "plan/registry_views.h"
@@ -21,6 +22,25 @@ void RemoveRegistrationAndPackage(const std::string& parentPath, const std::stri
   RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);
   if (!package.empty()) RemoveFile(package, false);
   YieldToUi();
+}
+
+// A per-user installation's registrations, for every user the installer has seen (each a SID
+// below UserData; the system's own, S-1-5-18, is kInstallerProductsKey): the user's product key
+// with its cached package, and the product key of a managed (advertised) installation.
+void RemoveUsersRegistrations(const std::string& packedCode) {
+  for (const std::string& installer : PathsInViews(kHkeyLocalMachine, kInstallerKey)) {
+    for (const std::string& sid : SubkeyNamesOf(kHkeyLocalMachine, installer + "\\UserData")) {
+      if (sid == "S-1-5-18") continue;
+      const std::string products = installer + "\\UserData\\" + sid + "\\Products";
+      RemoveRegistrationAndPackage(products, packedCode,
+                                   products + "\\" + packedCode + "\\InstallProperties");
+    }
+    for (const std::string& sid : SubkeyNamesOf(kHkeyLocalMachine, installer + "\\Managed")) {
+      RemoveRegistryKeyTree(kHkeyLocalMachine,
+                            installer + "\\Managed\\" + sid + "\\Installer\\Products",
+                            packedCode, false);
+    }
+  }
 }
 
 }  // namespace
@@ -45,7 +65,12 @@ void RunStage3InstallerRegistrations() {
       }
     }
 
+    if (!row.packedProductCode.empty()) RemoveUsersRegistrations(row.packedProductCode);
+
     RemoveFolderTree(g_startupFacts.systemRootFolder + "\\Installer\\" + bracedCode, false);
+    // A per-user installation keeps its icons in the user's own installer folder.
+    if (!g_startupFacts.appDataFolder.empty())
+      RemoveFolderTree(g_startupFacts.appDataFolder + "\\Microsoft\\Installer\\" + bracedCode, false);
   }
   YieldToUi();
 }
