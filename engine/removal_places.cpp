@@ -185,8 +185,11 @@ const std::vector<CSharedTree> kSharedInstallerTrees = {
      "Software\\Microsoft\\Windows\\CurrentVersion",
      {"Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes",
       "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\*\\Components"}},
-    // A per-user installation's registrations in the user's own hive.
-    {kHkeyCurrentUser, "Software\\Microsoft\\Installer", {"Software\\Microsoft\\Installer\\UpgradeCodes"}},
+    // A per-user installation's registrations in the user's own hive. Its Products, Features
+    // and UpgradeCodes keys hold nothing but the user's per-user installations: emptied, they go.
+    {kHkeyCurrentUser,
+     "Software\\Microsoft\\Installer",
+     {"Software\\Microsoft\\Installer", "Software\\Microsoft\\Installer\\UpgradeCodes"}},
 };
 
 bool IsRegistryRemovalPlace(RegKey root, const std::string& keyPath,

@@ -9,6 +9,7 @@
 #include "engine/registry_names.h"
 #include "engine/removal.h"
 #include "plan/installer_paths.h"
+#include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 
@@ -43,6 +44,14 @@ void RemoveUsersRegistrations(const std::string& packedCode) {
   }
 }
 
+// Another user's icon folders of a per-user installation, in that user's application data.
+void RemoveUsersIconFolders(const CUserVisit& user) {
+  const std::string appData = UserShellFolder(user, "AppData");
+  if (appData.empty()) return;
+  for (const KnownProduct& row : g_knownProducts)
+    RemoveFolderTree(appData + "\\Microsoft\\Installer\\{" + row.productCode + "}", false);
+}
+
 }  // namespace
 
 void RunStage3InstallerRegistrations() {
@@ -72,5 +81,6 @@ void RunStage3InstallerRegistrations() {
     if (!g_startupFacts.appDataFolder.empty())
       RemoveFolderTree(g_startupFacts.appDataFolder + "\\Microsoft\\Installer\\" + bracedCode, false);
   }
+  ForEachOtherUser(RemoveUsersIconFolders);
   YieldToUi();
 }

@@ -9,6 +9,7 @@
 #include "engine/registry_names.h"
 #include "engine/removal.h"
 #include "engine/removal_places.h"
+#include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 
@@ -23,6 +24,18 @@ std::vector<std::string> ExpandedParent(RegKey root, const std::string& parent) 
   for (const std::string& name : SubkeyNamesOf(root, parent.substr(0, at)))
     parents.push_back(parent.substr(0, at) + "\\" + name + parent.substr(at + marker.size() - 1));
   return parents;
+}
+
+// Another user's per-user installations in the user's own hive: the user's copy of the row of
+// kSharedInstallerTrees under HKEY_CURRENT_USER.
+void CleanUsersInstallerTree(const CUserVisit& user) {
+  for (const CSharedTree& tree : kSharedInstallerTrees) {
+    if (tree.root != kHkeyCurrentUser) continue;
+    std::vector<std::string> parents;
+    for (const char* parent : tree.emptyKeyParents)
+      parents.push_back(RegistryPathText(kHkeyUsers, user.UserPath(parent)));
+    RemoveKeyPreserving(kHkeyUsers, user.UserPath(tree.path), "", parents);
+  }
 }
 
 }  // namespace
@@ -46,4 +59,5 @@ void RunStage4SharedInstallerTrees() {
       YieldToUi();
     }
   }
+  ForEachOtherUser(CleanUsersInstallerTree);
 }

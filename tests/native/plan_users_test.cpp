@@ -98,8 +98,12 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
          }) {
       EXPECT_TRUE(fixture.HasLine(line(item))) << line(item);
     }
-    EXPECT_FALSE(fixture.HasLine("Unable to remove registry key " HKLM INSTALLER "UserData\\" SID
-                                 "\\Components\\C1 (preserved empty key)"));
+    // Emptied component keys and the user's emptied installer keys go: no failure lines.
+    for (const char* kept : {HKLM INSTALLER "UserData\\" SID "\\Components\\C1",
+                             HKCU USER_INSTALLER "Features"}) {
+      for (const char* start : {"Unable to remove registry key ", "Unable to open registry key "})
+        EXPECT_FALSE(fixture.HasLine(start + std::string(kept) + " (preserved empty key)")) << kept;
+    }
   }
   EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine, userData + "Products\\" PACKED));
   EXPECT_FALSE(p.KeyExists(kHkeyLocalMachine, userData + "Components\\C1"));
@@ -116,6 +120,227 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
   EXPECT_TRUE(p.ValueExists(kHkeyCurrentUser,
                             USER_INSTALLER "UpgradeCodes\\0A1B2C3D4E5F60718293A4B5C6D7E8F9",
                             OTHER_PACKED));
+}
+
+// ---- Other users: /allusers, or a run as the local system account ----
+
+#define PROFILES "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\"
+#define SHELL_FOLDERS "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"
+#define BOB "S-1-5-21-1-2-3-1001"
+#define CAROL "S-1-12-1-5-6"
+#define GINA "S-1-5-21-1-2-3-1007"
+#define BOB_PROGRAMS "C:\\users\\bob\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
+
+// ProfileList:
+//   S-1-5-18, S-1-5-19, S-1-5-20        the service accounts
+//   S-1-5-21-0-0-0-1000 (amy)           the running user, C:\users\amy
+//   BOB                                 C:\users\bob, not logged on: NTUSER.DAT and UsrClass.dat
+//   CAROL (another authority)           C:\users\carol, logged on: HKEY_USERS\CAROL and _Classes
+//   GINA                                C:\users\gina, NTUSER.DAT held by another program
+//   S-1-5-21-1-2-3-1002.bak             the system's copy of a profile
+//   S-1-5-21-1-2-3-1003                 C:\users\eve is missing
+//   S-1-5-21-1-2-3-1004                 C:\users\frank without NTUSER.DAT
+// Bob's hive: Software\Brindlewick\The Quazium\5 (the maker's key holds only it),
+//   AppEvents\Schemes\Apps\Quazapp, Software\Microsoft\Installer\Products\<packed>,
+//   User Shell Folders: Desktop = %USERPROFILE%\Desktop, Programs = %APPDATA%\...\Programs,
+//   AppData = %USERPROFILE%\AppData\Roaming (REG_EXPAND_SZ); his classes: .qzp.
+// Carol: Software\Brindlewick\The Quazium, Desktop on a share (\\server\home\carol\Desktop);
+//   her classes: Quazapp.Document.
+// Files: Bob's desktop shortcut and Start-menu folder "The Quazium" with one shortcut, Carol's
+//   desktop shortcut (never reached: her desktop is on another computer).
+struct AllUsersFixture : UsersFixture {
+  AllUsersFixture() {
+    CMemoryPlatform& p = platform;
+    for (const char* sid : {"S-1-5-18", "S-1-5-19", "S-1-5-20"})
+      p.SetString(kHkeyLocalMachine, PROFILES + std::string(sid), "ProfileImagePath",
+                  "C:\\Windows\\ServiceProfiles\\x");
+    const struct {
+      const char* sid;
+      const char* folder;
+    } kProfiles[] = {{SID, "C:\\users\\amy"},         {BOB, "C:\\users\\bob"},
+                     {CAROL, "C:\\users\\carol"},     {GINA, "C:\\users\\gina"},
+                     {"S-1-5-21-1-2-3-1002.bak", "C:\\users\\dave"},
+                     {"S-1-5-21-1-2-3-1003", "C:\\users\\eve"},
+                     {"S-1-5-21-1-2-3-1004", "C:\\users\\frank"}};
+    for (const auto& profile : kProfiles)
+      p.SetString(kHkeyLocalMachine, PROFILES + std::string(profile.sid), "ProfileImagePath",
+                  profile.folder, kRegExpandSz);
+    p.AddFile("C:\\users\\amy\\NTUSER.DAT");
+    p.AddFile("C:\\users\\carol\\NTUSER.DAT");
+    p.AddFile("C:\\users\\dave\\NTUSER.DAT");
+    p.AddFolder("C:\\users\\frank");
+
+    // Bob's hives, built under a scratch key and saved to his files.
+    p.SetString(kHkeyUsers, "scratch\\Software\\Brindlewick\\The Quazium\\5", "version", "5.0");
+    p.SetString(kHkeyUsers, "scratch\\AppEvents\\Schemes\\Apps\\Quazapp\\Open", "", "x");
+    p.SetString(kHkeyUsers, "scratch\\" USER_INSTALLER "Products\\" PACKED, "ProductName", "Q");
+    p.SetString(kHkeyUsers, "scratch\\" SHELL_FOLDERS, "Desktop", "%USERPROFILE%\\Desktop",
+                kRegExpandSz);
+    p.SetString(kHkeyUsers, "scratch\\" SHELL_FOLDERS, "Programs",
+                "%APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs", kRegExpandSz);
+    p.SetString(kHkeyUsers, "scratch\\" SHELL_FOLDERS, "AppData",
+                "%USERPROFILE%\\AppData\\Roaming", kRegExpandSz);
+    p.SaveHiveFile(kHkeyUsers, "scratch", "C:\\users\\bob\\NTUSER.DAT");
+    p.SaveHiveFile(kHkeyUsers, "scratch", "C:\\users\\gina\\NTUSER.DAT");
+    p.SetInUse("C:\\users\\gina\\NTUSER.DAT", true);
+    p.SetString(kHkeyUsers, "classes\\.qzp", "", "Quazapp.Document");
+    p.SaveHiveFile(kHkeyUsers, "classes",
+                   "C:\\users\\bob\\AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
+    RegDeleteTree("scratch");
+    RegDeleteTree("classes");
+    p.AddFile("C:\\users\\bob\\Desktop\\The Quazium.lnk");
+    p.AddFile(BOB_PROGRAMS "\\The Quazium\\The Quazium 5.lnk");
+
+    // Carol is logged on.
+    p.SetString(kHkeyUsers, CAROL "\\Software\\Brindlewick\\The Quazium", "Skin", "dark");
+    p.SetString(kHkeyUsers, CAROL "\\Software\\Brindlewick\\Other", "Skin", "dark");
+    p.SetString(kHkeyUsers, CAROL "\\" SHELL_FOLDERS, "Desktop", "\\\\server\\home\\carol\\Desktop");
+    p.SetString(kHkeyUsers, CAROL "_Classes\\Quazapp.Document", "", "Quazium Project");
+    p.AddFile("C:\\users\\carol\\Desktop\\The Quazium.lnk");
+
+    g_run.allUsers = true;
+  }
+  void RegDeleteTree(const std::string& name) {
+    ASSERT_EQ(platform.EnableHivePrivileges(), 0);
+    ASSERT_EQ(platform.RegUnLoadUserHiveA(name), 0);  // a plain key: deleted, as Wine does
+  }
+  // Runs the stages that visit users, in the pass's order.
+  void RunUserStages() {
+    RunStage3InstallerRegistrations();
+    RunStage4SharedInstallerTrees();
+    RunStage5Shortcuts();
+    RunStage8Settings();
+    RunStage9DeepScan();
+  }
+  // Bob's hive file as it is now, loaded under "check" (unloaded by the caller's Unload).
+  bool BobHas(const std::string& path) {
+    EXPECT_EQ(platform.RegLoadUserHiveA("check", "C:\\users\\bob\\NTUSER.DAT"), 0);
+    const bool has = platform.KeyExists(kHkeyUsers, "check\\" + path);
+    EXPECT_EQ(platform.RegUnLoadUserHiveA("check"), 0);
+    return has;
+  }
+};
+
+TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
+  AllUsersFixture fixture;
+  for (const int reallyRemove : {0, 1}) {
+    SCOPED_TRACE(reallyRemove);
+    fixture.ui.options.reallyRemove = reallyRemove;
+    fixture.ui.lines.clear();
+    g_pass = CPassState{};
+    fixture.RunUserStages();
+    const auto line = [reallyRemove](std::string item) {
+      if (reallyRemove) return "Removed " + item;
+      item[0] = static_cast<char>(item[0] - 'a' + 'A');
+      return item;
+    };
+    for (const std::string& item : {
+             std::string("registry key HKEY_USERS\\" BOB "\\Software\\Brindlewick\\The Quazium"),
+             std::string("registry key HKEY_USERS\\" BOB "\\Software\\Brindlewick"),
+             std::string("registry key HKEY_USERS\\" BOB "\\AppEvents\\Schemes\\Apps\\Quazapp"),
+             std::string("registry key HKEY_USERS\\" BOB "\\" USER_INSTALLER "Products\\" PACKED),
+             std::string("registry key HKEY_USERS\\" BOB "_Classes\\.qzp"),
+             std::string("file C:\\users\\bob\\Desktop\\The Quazium.lnk"),
+             std::string("file " BOB_PROGRAMS "\\The Quazium\\The Quazium 5.lnk"),
+             std::string("folder " BOB_PROGRAMS "\\The Quazium"),
+             std::string("registry key HKEY_USERS\\" CAROL "\\Software\\Brindlewick\\The Quazium"),
+             std::string("registry key HKEY_USERS\\" CAROL "_Classes\\Quazapp.Document"),
+         }) {
+      EXPECT_TRUE(fixture.HasLine(line(item))) << line(item);
+    }
+    for (const char* expected : {
+             "User profile S-1-5-18 left out (a service account)",
+             "User profile S-1-5-21-1-2-3-1002.bak left out (the system's copy of a profile it "
+             "could not load)",
+             "User profile S-1-5-21-1-2-3-1003 left out (its folder C:\\users\\eve is missing)",
+             "User profile S-1-5-21-1-2-3-1004 left out (C:\\users\\frank\\NTUSER.DAT is missing)",
+             "The Desktop folder of user " CAROL " is left alone (\\\\server\\home\\carol\\Desktop "
+             "is on another computer)",
+         }) {
+      EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(), expected), 1)
+          << expected;
+    }
+    // Gina's hive is held and she is not logged on: one failure line in the pass.
+    EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
+                         std::string(reallyRemove ? "Unable to remove" : "Unable to open") +
+                             " registry key HKEY_USERS\\" GINA " (in use)"),
+              1);
+    EXPECT_EQ(g_failedCount, 1) << ::testing::PrintToString(fixture.ui.lines);
+    for (const std::string& text : fixture.ui.lines)
+      EXPECT_EQ(text.find("QZRemove"), std::string::npos) << text;  // lines name the user's key
+    EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
+    EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+  }
+  // Bob's hive kept the removal when it was unloaded; Carol's keys went where they are.
+  EXPECT_FALSE(fixture.BobHas("Software\\Brindlewick"));
+  EXPECT_FALSE(fixture.BobHas("AppEvents\\Schemes\\Apps\\Quazapp"));
+  EXPECT_FALSE(fixture.BobHas(USER_INSTALLER "Products\\" PACKED));
+  EXPECT_TRUE(fixture.BobHas(SHELL_FOLDERS));
+  EXPECT_FALSE(fixture.platform.KeyExists(kHkeyUsers, CAROL "\\Software\\Brindlewick\\The Quazium"));
+  EXPECT_TRUE(fixture.platform.KeyExists(kHkeyUsers, CAROL "\\Software\\Brindlewick\\Other"));
+  EXPECT_FALSE(fixture.platform.KeyExists(kHkeyUsers, CAROL "_Classes\\Quazapp.Document"));
+  EXPECT_FALSE(fixture.platform.PathExists(BOB_PROGRAMS "\\The Quazium"));
+  EXPECT_TRUE(fixture.platform.PathExists("C:\\users\\carol\\Desktop\\The Quazium.lnk"));
+}
+
+TEST(AllUsers, WithoutItOnlyTheRunningUserIsVisited) {
+  AllUsersFixture fixture;
+  g_run.allUsers = false;
+  fixture.platform.ClearCallLog();
+  fixture.RunUserStages();
+  for (const std::string& call : fixture.platform.CallLog()) {
+    EXPECT_EQ(call.find("RegLoadUserHiveA"), std::string::npos) << call;
+    EXPECT_EQ(call.find("HKEY_USERS"), std::string::npos) << call;
+  }
+  EXPECT_TRUE(fixture.platform.KeyExists(kHkeyUsers, CAROL "\\Software\\Brindlewick\\The Quazium"));
+}
+
+// A visit ends early: a failure inside the user's hive (a line), or the window closed (the pump
+// throws so that the visit unwinds): either way every handle is closed and the hive unloaded.
+TEST(AllUsers, TheLoadedHiveIsUnloadedOnEveryWayOut) {
+  struct WindowClosed {};
+  struct ClosingUi : CRecordingUi {
+    void YieldToUi() override {
+      if (!closeInside.empty() && !platform->LoadedHiveNames().empty()) throw WindowClosed{};
+    }
+    std::string closeInside;
+    CMemoryPlatform* platform = nullptr;
+  };
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    AllUsersFixture fixture;
+    ClosingUi ui;
+    ui.options = fixture.ui.options;
+    ui.platform = &fixture.platform;
+    ui.closeInside = close ? "yes" : "";
+    g_ui = &ui;
+    fixture.platform.InjectFault("RegDeleteKeyA",
+                                 "HKEY_USERS\\QZRemove " BOB "\\Software\\Brindlewick\\The Quazium", 5);
+    if (close) {
+      EXPECT_THROW(fixture.RunUserStages(), WindowClosed);
+    } else {
+      fixture.RunUserStages();
+      EXPECT_GE(g_failedCount, 1);
+    }
+    EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
+    EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
+    g_ui = &fixture.ui;
+  }
+}
+
+// A run that was killed left its names loaded: the next pass unloads them, and only them.
+TEST(AllUsers, NamesAKilledRunLeftLoadedAreUnloadedAndNoOthers) {
+  AllUsersFixture fixture;
+  ASSERT_EQ(fixture.platform.EnableHivePrivileges(), 0);
+  ASSERT_EQ(fixture.platform.RegLoadUserHiveA("QZRemove " BOB, "C:\\users\\bob\\NTUSER.DAT"), 0);
+  fixture.ui.options.reallyRemove = 0;
+  fixture.RunUserStages();
+  EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
+                       "Unloaded HKEY_USERS\\QZRemove " BOB ", left loaded by an earlier run"),
+            1);
+  EXPECT_TRUE(fixture.HasLine("Registry key HKEY_USERS\\" BOB "\\Software\\Brindlewick"));
+  EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
+  EXPECT_TRUE(fixture.platform.KeyExists(kHkeyUsers, CAROL "\\Software\\Brindlewick"));
 }
 
 }  // namespace
