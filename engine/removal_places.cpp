@@ -29,10 +29,34 @@ std::vector<std::string> Names(const std::string& path) {
   return names;
 }
 
+bool EndsWithNoCaseText(const std::string& text, const std::string& end) {
+  return text.size() > end.size() && EqualNoCaseAnsi(text.substr(text.size() - end.size()), end);
+}
+
+// A user's SID as HKEY_USERS names the user's hive ("S-1-5-21-...", or with "_Classes"): "S-1-"
+// and then digits and dashes alone.
+bool IsUserSid(std::string name) {
+  if (EndsWithNoCaseText(name, "_Classes")) name.resize(name.size() - 8);
+  if (name.size() < 5 || !EqualNoCaseAnsi(name.substr(0, 4), "S-1-")) return false;
+  for (std::size_t i = 4; i < name.size(); ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] == '-' && name[i - 1] != '-')))
+      return false;
+  return name.back() != '-';
+}
+
 // The key as HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER or another root names it in the 64-bit view:
 // HKEY_CLASSES_ROOT as HKEY_LOCAL_MACHINE\Software\Classes, a 32-bit copy as what it copies.
 std::vector<std::string> Normalised(RegKey* root, const std::string& path) {
   std::vector<std::string> names = Names(path);
+  // Another user's key, HKEY_USERS\<SID>\..., is checked as that user's HKEY_CURRENT_USER, and
+  // the user's classes, HKEY_USERS\<SID>_Classes\..., as the classes root they are part of.
+  // Nothing else below HKEY_USERS is a place: names of other forms stay below HKEY_USERS, where
+  // no row lies.
+  if (*root == kHkeyUsers && !names.empty() && IsUserSid(names[0])) {
+    const bool classes = EndsWithNoCaseText(names[0], "_Classes");
+    names.erase(names.begin());
+    *root = classes ? kHkeyClassesRoot : kHkeyCurrentUser;
+  }
   if (*root == kHkeyClassesRoot) {
     *root = kHkeyLocalMachine;
     names.insert(names.begin(), {"Software", "Classes"});

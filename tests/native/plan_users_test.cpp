@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/known_products.h"
+#include "engine/restore.h"
 #include "plan/stages.h"
 #include "tests/native/recording_ui.h"
 
@@ -341,6 +342,49 @@ TEST(AllUsers, NamesAKilledRunLeftLoadedAreUnloadedAndNoOthers) {
   EXPECT_TRUE(fixture.HasLine("Registry key HKEY_USERS\\" BOB "\\Software\\Brindlewick"));
   EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyUsers, CAROL "\\Software\\Brindlewick"));
+}
+
+// The backup names each user's items under HKEY_USERS\<SID>, its README says who a double-click
+// reaches, and the restore loads Bob's hive again to put his items back (and Carol's where they
+// are, she being logged on), unloading it afterwards.
+TEST(AllUsers, BackupAndRestoreReachEveryUser) {
+  AllUsersFixture fixture;
+  CMemoryPlatform& p = fixture.platform;
+  g_run.backupRoot = "C:\\Docs";
+  p.AddFolder("C:\\Docs");
+  RunStage8Settings();
+  const std::string backup = FinishPassBackup();
+  ASSERT_FALSE(backup.empty());
+  const std::string reg = p.FileContents(backup + "\\registry.reg");
+  std::string sections;  // registry.reg is UTF-16: its ASCII characters, one byte each
+  for (std::size_t i = 0; i < reg.size(); i += 2) sections += reg[i];
+  EXPECT_NE(sections.find("[HKEY_USERS\\" BOB "\\Software\\Brindlewick\\The Quazium]"),
+            std::string::npos);
+  EXPECT_NE(sections.find("[HKEY_USERS\\" CAROL "\\Software\\Brindlewick\\The Quazium]"),
+            std::string::npos);
+  EXPECT_NE(sections.find("[HKEY_USERS\\" BOB "_Classes\\.qzp]"), std::string::npos);
+  EXPECT_EQ(sections.find("QZRemove"), std::string::npos);
+  EXPECT_NE(p.FileContents(backup + "\\README.txt").find("reaches only the users who are logged on"),
+            std::string::npos);
+  ASSERT_FALSE(fixture.BobHas("Software\\Brindlewick"));
+
+  fixture.ui.lines.clear();
+  g_pass = CPassState{};
+  p.ClearCallLog();
+  RestoreBackup(backup);
+  for (const char* item : {"Restored registry key HKEY_USERS\\" BOB "\\Software\\Brindlewick",
+                           "Restored registry key HKEY_USERS\\" BOB "_Classes\\.qzp",
+                           "Restored registry key HKEY_USERS\\" CAROL
+                           "\\Software\\Brindlewick\\The Quazium"}) {
+    EXPECT_TRUE(fixture.HasLine(item)) << item << ::testing::PrintToString(fixture.ui.lines);
+  }
+  EXPECT_EQ(g_failedCount, 0) << ::testing::PrintToString(fixture.ui.lines);
+  EXPECT_TRUE(p.LoadedHiveNames().empty());
+  EXPECT_TRUE(fixture.BobHas("Software\\Brindlewick\\The Quazium\\5"));
+  EXPECT_TRUE(p.KeyExists(kHkeyUsers, CAROL "\\Software\\Brindlewick\\The Quazium"));
+  EXPECT_TRUE(p.KeyExists(kHkeyUsers, CAROL "_Classes\\Quazapp.Document"));
+  // Bob's hive was loaded under the tool's name: nothing was written below HKEY_USERS\<SID>.
+  EXPECT_FALSE(p.KeyExists(kHkeyUsers, BOB));
 }
 
 }  // namespace
