@@ -369,6 +369,7 @@ void Resume(CChecks& checks, CTool& tool) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int hiveStatus = RunHiveMode(argc, argv); hiveStatus >= 0) return hiveStatus;
   std::string picture;
   std::set<int> stages;
   for (int i = 1; i < argc; ++i) {
