@@ -124,6 +124,7 @@ std::vector<CPlace> Places() {
     AddPlace(places, kHkeyLocalMachine, versionKey, Reach::kItsValues);
   for (const char* entries : {kUninstallKey, kInstallerProductsKey, kWiseRepairKey})
     AddPlace(places, kHkeyLocalMachine, entries, Reach::kOnlyBelow);
+  AddPlace(places, kHkeyCurrentUser, kUninstallKey, Reach::kOnlyBelow);  // per-user installations
   AddPlace(places, kHkeyLocalMachine, kInstallerFoldersKey, Reach::kItsValues);
   return places;
 }

@@ -61,7 +61,8 @@ extern const std::vector<CSharedTree> kSharedInstallerTrees;
 // True when a removal may take the key keyPath below root (a restore's "registry key" item and
 // the values its section holds), or, with valueName, that value of it (a "registry value" item):
 // - at or below a key that a stage removes whole (and the maker's key above the product's);
-// - strictly below the uninstall, installer-product and Wise repair keys (their entries);
+// - strictly below the uninstall, installer-product and Wise repair keys (their entries), and
+//   below the user's own uninstall key (a per-user installation's entry);
 // - a value directly in the installer's folder registrations;
 // - below a shared tree, when a key name below the tree names a known product (g_knownProducts),
 //   or the value's name does and its key lies below one of the tree's emptyKeyParents.

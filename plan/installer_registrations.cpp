@@ -44,8 +44,12 @@ void RemoveUsersRegistrations(const std::string& packedCode) {
   }
 }
 
-// Another user's icon folders of a per-user installation, in that user's application data.
-void RemoveUsersIconFolders(const CUserVisit& user) {
+// Another user's per-user installations: their uninstall entries in the user's hive, and their
+// icon folders in the user's application data.
+void RemoveUsersInstallations(const CUserVisit& user) {
+  for (const KnownProduct& row : g_knownProducts)
+    RemoveRegistryKeyTree(kHkeyUsers, user.UserPath(kUninstallKey), "{" + row.productCode + "}",
+                          false);
   const std::string appData = UserShellFolder(user, "AppData");
   if (appData.empty()) return;
   for (const KnownProduct& row : g_knownProducts)
@@ -75,12 +79,14 @@ void RunStage3InstallerRegistrations() {
     }
 
     if (!row.packedProductCode.empty()) RemoveUsersRegistrations(row.packedProductCode);
+    // A per-user installation's uninstall entry is the user's own.
+    RemoveRegistryKeyTree(kHkeyCurrentUser, kUninstallKey, bracedCode, false);
 
     RemoveFolderTree(g_startupFacts.systemRootFolder + "\\Installer\\" + bracedCode, false);
     // A per-user installation keeps its icons in the user's own installer folder.
     if (!g_startupFacts.appDataFolder.empty())
       RemoveFolderTree(g_startupFacts.appDataFolder + "\\Microsoft\\Installer\\" + bracedCode, false);
   }
-  ForEachOtherUser(RemoveUsersIconFolders);
+  ForEachOtherUser(RemoveUsersInstallations);
   YieldToUi();
 }

@@ -925,6 +925,11 @@ TEST(RegistryRemovalPlaces, KnowsEveryStagesLocationsAndNothingElse) {
       {kHkeyUsers, "QZRemove S-1-5-21-1\\Software\\Brindlewick\\The Quazium", nullptr, false},
       {kHkeyUsers, "S-1-5-21-1-2-3-1001\\Software\\Brindlewick\\The Quazium", nullptr, true},
       {kHkeyUsers, "S-1-5-21-\\Software\\Brindlewick\\The Quazium", nullptr, false},
+      // A per-user installation's uninstall entry, the user's own; never the key itself.
+      {kHkeyCurrentUser, currentVersion + "\\Uninstall\\{" + code + "}", nullptr, true},
+      {kHkeyUsers, "S-1-5-21-1-2-3-1001\\" + currentVersion + "\\Uninstall\\{" + code + "}", nullptr,
+       true},
+      {kHkeyCurrentUser, currentVersion + "\\Uninstall", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(RegistryPathText(c.root, c.key) + (c.value ? " value " + *c.value : ""));

@@ -16,6 +16,7 @@ namespace {
 
 #define INSTALLER "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\"
 #define USER_INSTALLER "Software\\Microsoft\\Installer\\"
+#define UNINSTALL "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 #define PACKED "5400ED0C300000040800000000000030"
 #define OTHER_PACKED "4D3C2B1A111122223333444455556666"
 #define CODE "{C0DE0045-0003-4000-8000-000000000003}"
@@ -70,6 +71,9 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
   p.SetString(kHkeyCurrentUser, USER_INSTALLER "UpgradeCodes\\0A1B2C3D4E5F60718293A4B5C6D7E8F9",
               OTHER_PACKED, "");
   p.SetString(kHkeyCurrentUser, USER_INSTALLER "Products\\" OTHER_PACKED, "ProductName", "Other");
+  p.SetString(kHkeyCurrentUser, UNINSTALL "\\" CODE, "DisplayName", "The Quazium");
+  p.SetString(kHkeyCurrentUser, UNINSTALL "\\{A1B2C3D4-1111-2222-3333-444455556666}",
+              "DisplayName", "Other Tool");
   p.AddFile("C:\\Windows\\Installer\\3813.msi");
   p.AddFile("C:\\Windows\\Installer\\other.msi");
   p.AddFile("C:\\users\\amy\\AppData\\Roaming\\Microsoft\\Installer\\" CODE "\\QuazappIcon.exe");
@@ -96,6 +100,7 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
              "registry key " HKCU USER_INSTALLER "Products\\" PACKED,
              "registry key " HKCU USER_INSTALLER "Features\\" PACKED,
              "registry key " HKCU USER_INSTALLER "UpgradeCodes\\FEAC3947179BF5C4BAA651988243345D",
+             "registry key " HKCU UNINSTALL "\\" CODE,
          }) {
       EXPECT_TRUE(fixture.HasLine(line(item))) << line(item);
     }
@@ -118,6 +123,8 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
   EXPECT_TRUE(p.KeyExists(kHkeyLocalMachine, userData + "Products\\" OTHER_PACKED));
   EXPECT_TRUE(p.PathExists("C:\\Windows\\Installer\\other.msi"));
   EXPECT_TRUE(p.KeyExists(kHkeyCurrentUser, USER_INSTALLER "Products\\" OTHER_PACKED));
+  EXPECT_FALSE(p.KeyExists(kHkeyCurrentUser, UNINSTALL "\\" CODE));
+  EXPECT_TRUE(p.KeyExists(kHkeyCurrentUser, UNINSTALL "\\{A1B2C3D4-1111-2222-3333-444455556666}"));
   EXPECT_TRUE(p.ValueExists(kHkeyCurrentUser,
                             USER_INSTALLER "UpgradeCodes\\0A1B2C3D4E5F60718293A4B5C6D7E8F9",
                             OTHER_PACKED));
@@ -175,6 +182,7 @@ struct AllUsersFixture : UsersFixture {
     p.SetString(kHkeyUsers, "scratch\\Software\\Brindlewick\\The Quazium\\5", "version", "5.0");
     p.SetString(kHkeyUsers, "scratch\\AppEvents\\Schemes\\Apps\\Quazapp\\Open", "", "x");
     p.SetString(kHkeyUsers, "scratch\\" USER_INSTALLER "Products\\" PACKED, "ProductName", "Q");
+    p.SetString(kHkeyUsers, "scratch\\" UNINSTALL "\\" CODE, "DisplayName", "The Quazium");
     p.SetString(kHkeyUsers, "scratch\\" SHELL_FOLDERS, "Desktop", "%USERPROFILE%\\Desktop",
                 kRegExpandSz);
     p.SetString(kHkeyUsers, "scratch\\" SHELL_FOLDERS, "Programs",
@@ -241,6 +249,7 @@ TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
              std::string("registry key HKEY_USERS\\" BOB "\\AppEvents\\Schemes\\Apps\\Quazapp"),
              std::string("registry key HKEY_USERS\\" BOB "\\" USER_INSTALLER "Products\\" PACKED),
              std::string("registry key HKEY_USERS\\" BOB "_Classes\\.qzp"),
+             std::string("registry key HKEY_USERS\\" BOB "\\" UNINSTALL "\\" CODE),
              std::string("file C:\\users\\bob\\Desktop\\The Quazium.lnk"),
              std::string("file " BOB_PROGRAMS "\\The Quazium\\The Quazium 5.lnk"),
              std::string("folder " BOB_PROGRAMS "\\The Quazium"),
