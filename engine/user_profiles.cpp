@@ -79,8 +79,8 @@ CUserHives::~CUserHives() {
 }
 
 long CUserHives::Load(const std::string& name, const std::string& file) {
-  static long privileges = -1;  // enabled once for the process
-  if (privileges != kErrorSuccess) privileges = g_platform->EnableHivePrivileges();
+  // Enabled before each load: the call is cheap, and its status is the one that tells.
+  const long privileges = g_platform->EnableHivePrivileges();
   if (privileges != kErrorSuccess) return privileges;
   const long status = g_platform->RegLoadUserHiveA(name, file);
   if (status == kErrorSuccess) {

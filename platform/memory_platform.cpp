@@ -1679,7 +1679,10 @@ void CMemoryPlatform::SaveHiveFile(RegKey root, const std::string& path, const s
   state_->hiveFiles[UpperAnsi(file)] = State::CopyTree(*key, "", nullptr);
 }
 
-void CMemoryPlatform::SetHivePrivilegesHeld(bool held) { state_->hivePrivilegesHeld = held; }
+void CMemoryPlatform::SetHivePrivilegesHeld(bool held) {
+  state_->hivePrivilegesHeld = held;
+  if (!held) state_->hivePrivilegesEnabled = false;  // a privilege not held is not enabled either
+}
 
 void CMemoryPlatform::SetRunningAccount(const std::string& sid) { state_->runningAccount = sid; }
 

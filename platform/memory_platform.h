@@ -128,7 +128,7 @@ class CMemoryPlatform : public IPlatform {
   // below it (the file is made, or its stored tree replaced), as RegSaveKeyA writes one.
   void SaveHiveFile(RegKey root, const std::string& path, const std::string& file);
   // Whether the account holds SeBackupPrivilege and SeRestorePrivilege (held by default, not
-  // enabled until EnableHivePrivileges).
+  // enabled until EnableHivePrivileges; taking them away disables them).
   void SetHivePrivilegesHeld(bool held);
   // The account the process runs as (default "S-1-5-21-0-0-0-1000", Wine's user); "S-1-5-18"
   // stands for the local system account.

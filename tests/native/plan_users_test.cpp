@@ -396,4 +396,21 @@ TEST(AllUsers, BackupAndRestoreReachEveryUser) {
   EXPECT_FALSE(p.KeyExists(kHkeyUsers, BOB));
 }
 
+// Without the backup and restore privileges no hive can be loaded (the privilege call itself
+// succeeds on Windows; only its last error tells): each user not logged on gets one failure line
+// with the reason, the user who is logged on is still visited.
+TEST(AllUsers, WithoutThePrivilegesOnlyLoggedOnUsersAreReached) {
+  AllUsersFixture fixture;
+  fixture.platform.SetHivePrivilegesHeld(false);
+  fixture.ui.options.reallyRemove = 0;
+  fixture.RunUserStages();
+  EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
+                       "Unable to open registry key HKEY_USERS\\" BOB
+                       " (the backup and restore privileges are not held)"),
+            1);
+  EXPECT_TRUE(fixture.HasLine("Registry key HKEY_USERS\\" CAROL "\\Software\\Brindlewick\\The Quazium"));
+  EXPECT_FALSE(fixture.HasLine("Registry key HKEY_USERS\\" BOB "\\Software\\Brindlewick"));
+  EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
+}
+
 }  // namespace
