@@ -149,6 +149,7 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
 //   S-1-5-21-1-2-3-1003                 C:\users\eve is missing
 //   S-1-5-21-1-2-3-1004                 C:\users\frank without NTUSER.DAT
 // Bob's hive: Software\Brindlewick\The Quazium\5 (the maker's key holds only it),
+//   Software\Vendor\Quazium Helper (no row takes it: the deep scan names it),
 //   AppEvents\Schemes\Apps\Quazapp, Software\Microsoft\Installer\Products\<packed>,
 //   User Shell Folders: Desktop = %USERPROFILE%\Desktop, Programs = %APPDATA%\...\Programs,
 //   AppData = %USERPROFILE%\AppData\Roaming (REG_EXPAND_SZ); his classes: .qzp.
@@ -183,6 +184,7 @@ struct AllUsersFixture : UsersFixture {
     p.SetString(kHkeyUsers, "scratch\\AppEvents\\Schemes\\Apps\\Quazapp\\Open", "", "x");
     p.SetString(kHkeyUsers, "scratch\\" USER_INSTALLER "Products\\" PACKED, "ProductName", "Q");
     p.SetString(kHkeyUsers, "scratch\\" UNINSTALL "\\" CODE, "DisplayName", "The Quazium");
+    p.SetString(kHkeyUsers, "scratch\\Software\\Vendor\\Quazium Helper", "Mode", "1");
     p.SetString(kHkeyUsers, "scratch\\" SHELL_FOLDERS, "Desktop", "%USERPROFILE%\\Desktop",
                 kRegExpandSz);
     p.SetString(kHkeyUsers, "scratch\\" SHELL_FOLDERS, "Programs",
@@ -270,6 +272,9 @@ TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
       EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(), expected), 1)
           << expected;
     }
+    // The deep scan walks each user's registry too: what no row takes, it names.
+    EXPECT_TRUE(fixture.HasLine(
+        "Found registry key HKEY_USERS\\" BOB "\\Software\\Vendor\\Quazium Helper"));
     // Gina's hive is held and she is not logged on: one failure line in the pass.
     EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
                          std::string(reallyRemove ? "Unable to remove" : "Unable to open") +
