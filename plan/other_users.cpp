@@ -37,8 +37,10 @@ std::string RawValue(const CUserVisit& user, const char* keyPath, const std::str
 bool ResolveFolder(const CUserVisit& user, const std::string& valueName, int depth,
                    std::string* folder, std::string* refusal);
 
-// The value of a variable as the user's own session would give it, or false.
-bool UserVariable(const CUserVisit& user, const std::string& name, int depth, std::string* value) {
+// The value of a variable as the user's own session would give it; false with *refusal when the
+// variable is not one of the three, or names a folder that is itself left alone.
+bool UserVariable(const CUserVisit& user, const std::string& name, int depth, std::string* value,
+                  std::string* refusal) {
   if (EqualNoCaseAnsi(name, "USERPROFILE")) {
     *value = user.profile.folder;
     return true;
@@ -51,13 +53,11 @@ bool UserVariable(const CUserVisit& user, const std::string& name, int depth, st
                   {"LOCALAPPDATA", "Local AppData", "\\AppData\\Local"}};
   for (const auto& row : kFolders) {
     if (!EqualNoCaseAnsi(name, row.variable)) continue;
-    std::string refusal;
-    if (depth > 0 && ResolveFolder(user, row.valueName, depth - 1, value, &refusal) &&
-        !value->empty())
-      return true;
-    *value = user.profile.folder + row.below;  // the profile's default place
+    if (depth > 0 && !ResolveFolder(user, row.valueName, depth - 1, value, refusal)) return false;
+    if (depth == 0 || value->empty()) *value = user.profile.folder + row.below;  // the default
     return true;
   }
+  *refusal = "%" + name + "%";
   return false;
 }
 
@@ -76,8 +76,10 @@ bool ExpandForUser(const CUserVisit& user, const std::string& raw, int depth, st
     text += raw.substr(at, open - at);
     const std::string name = raw.substr(open + 1, close - open - 1);
     std::string value;
-    if (!UserVariable(user, name, depth, &value)) {
-      *refusal = raw + " names %" + name + "%, which only the user's own session knows";
+    if (!UserVariable(user, name, depth, &value, refusal)) {
+      // The variable itself, or the folder it stands for, which names another.
+      if (*refusal == "%" + name + "%")
+        *refusal = raw + " names %" + name + "%, which only the user's own session knows";
       return false;
     }
     text += value;

@@ -9,6 +9,7 @@
 
 #include "engine/known_products.h"
 #include "engine/restore.h"
+#include "plan/other_users.h"
 #include "plan/stages.h"
 #include "tests/native/recording_ui.h"
 
@@ -416,6 +417,51 @@ TEST(AllUsers, WithoutThePrivilegesOnlyLoggedOnUsersAreReached) {
   EXPECT_TRUE(fixture.HasLine("Registry key HKEY_USERS\\" CAROL "\\Software\\Brindlewick\\The Quazium"));
   EXPECT_FALSE(fixture.HasLine("Registry key HKEY_USERS\\" BOB "\\Software\\Brindlewick"));
   EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
+}
+
+// A user's shell folder from the user's own values: %USERPROFILE%, %APPDATA% and %LOCALAPPDATA%
+// from the user's profile (the running process's environment, set here to other folders, is never
+// asked), any other variable or another computer left alone with one line.
+TEST(AllUsers, ShellFoldersComeFromTheUsersOwnProfile) {
+  const struct {
+    const char* raw;       // User Shell Folders\Desktop (REG_EXPAND_SZ); nullptr: no value
+    const char* appData;   // User Shell Folders\AppData, or nullptr
+    const char* expected;  // the folder, or "" when left alone or missing
+    const char* line;      // the line that says why it is left alone, or nullptr
+  } cases[] = {
+      {"%USERPROFILE%\\Desktop", nullptr, "C:\\users\\bob\\Desktop", nullptr},
+      {"%userprofile%\\Desktop", nullptr, "C:\\users\\bob\\Desktop", nullptr},
+      {"%APPDATA%\\Desk", nullptr, "C:\\users\\bob\\AppData\\Roaming\\Desk", nullptr},
+      {"%APPDATA%\\Desk", "D:\\Roam\\%USERNAME%", "", "The Desktop folder of user " BOB
+       " is left alone (D:\\Roam\\%USERNAME% names %USERNAME%, which only the user's own session "
+       "knows)"},
+      {"%APPDATA%\\Desk", "%USERPROFILE%\\Roam", "C:\\users\\bob\\Roam\\Desk", nullptr},
+      {"%LOCALAPPDATA%\\Desk", nullptr, "C:\\users\\bob\\AppData\\Local\\Desk", nullptr},
+      {"D:\\Desktops\\bob", nullptr, "D:\\Desktops\\bob", nullptr},
+      {"%HOMESHARE%\\Desktop", nullptr, "",
+       "The Desktop folder of user " BOB " is left alone (%HOMESHARE%\\Desktop names %HOMESHARE%, "
+       "which only the user's own session knows)"},
+      {"\\\\server\\home\\bob\\Desktop", nullptr, "",
+       "The Desktop folder of user " BOB " is left alone (\\\\server\\home\\bob\\Desktop is on "
+       "another computer)"},
+      {nullptr, nullptr, "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw ? c.raw : "(none)");
+    UsersFixture fixture;
+    fixture.platform.SetEnvironment("USERPROFILE", "C:\\users\\amy");
+    fixture.platform.SetEnvironment("APPDATA", "C:\\users\\amy\\AppData\\Roaming");
+    fixture.platform.SetEnvironment("LOCALAPPDATA", "C:\\users\\amy\\AppData\\Local");
+    fixture.platform.SetEnvironment("HOMESHARE", "\\\\server\\amy");
+    const std::string keyPath = std::string("user\\") + SHELL_FOLDERS;
+    fixture.platform.AddKey(kHkeyUsers, keyPath);
+    if (c.raw) fixture.platform.SetString(kHkeyUsers, keyPath, "Desktop", c.raw, kRegExpandSz);
+    if (c.appData)
+      fixture.platform.SetString(kHkeyUsers, keyPath, "AppData", c.appData, kRegExpandSz);
+    const CUserVisit user{CUserProfile{BOB, "C:\\users\\bob"}, "user", ""};
+    EXPECT_EQ(UserShellFolder(user, "Desktop"), c.expected);
+    EXPECT_EQ(fixture.ui.lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace
