@@ -153,7 +153,8 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
 //   Software\Vendor\Quazium Helper (no row takes it: the deep scan names it),
 //   AppEvents\Schemes\Apps\Quazapp, Software\Microsoft\Installer\Products\<packed>,
 //   User Shell Folders: Desktop = %USERPROFILE%\Desktop, Programs = %APPDATA%\...\Programs,
-//   AppData = %USERPROFILE%\AppData\Roaming (REG_EXPAND_SZ); his classes: .qzp.
+//   AppData = %USERPROFILE%\AppData\Roaming (REG_EXPAND_SZ); his classes: .qzp,
+//   Applications\Quazapp.exe.
 // Carol: Software\Brindlewick\The Quazium, Desktop on a share (\\server\home\carol\Desktop);
 //   her classes: Quazapp.Document.
 // Files: Bob's desktop shortcut and Start-menu folder "The Quazium" with one shortcut, Carol's
@@ -196,6 +197,7 @@ struct AllUsersFixture : UsersFixture {
     p.SaveHiveFile(kHkeyUsers, "scratch", "C:\\users\\gina\\NTUSER.DAT");
     p.SetInUse("C:\\users\\gina\\NTUSER.DAT", true);
     p.SetString(kHkeyUsers, "classes\\.qzp", "", "Quazapp.Document");
+    p.SetString(kHkeyUsers, "classes\\Applications\\Quazapp.exe\\shell\\open\\command", "", "q");
     p.SaveHiveFile(kHkeyUsers, "classes",
                    "C:\\users\\bob\\AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
     RegDeleteTree("scratch");
@@ -221,6 +223,7 @@ struct AllUsersFixture : UsersFixture {
     RunStage3InstallerRegistrations();
     RunStage4SharedInstallerTrees();
     RunStage5Shortcuts();
+    RunStage7ProgramListCache();
     RunStage8Settings();
     RunStage9DeepScan();
   }
@@ -252,6 +255,7 @@ TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
              std::string("registry key HKEY_USERS\\" BOB "\\AppEvents\\Schemes\\Apps\\Quazapp"),
              std::string("registry key HKEY_USERS\\" BOB "\\" USER_INSTALLER "Products\\" PACKED),
              std::string("registry key HKEY_USERS\\" BOB "_Classes\\.qzp"),
+             std::string("registry key HKEY_USERS\\" BOB "_Classes\\Applications\\Quazapp.exe"),
              std::string("registry key HKEY_USERS\\" BOB "\\" UNINSTALL "\\" CODE),
              std::string("file C:\\users\\bob\\Desktop\\The Quazium.lnk"),
              std::string("file " BOB_PROGRAMS "\\The Quazium\\The Quazium 5.lnk"),
