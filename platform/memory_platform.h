@@ -123,7 +123,9 @@ class CMemoryPlatform : public IPlatform {
   // ---- Other users' registries ----
   // HKEY_USERS holds what the tests put there and the hives loaded into it. A hive file is a file
   // of the file tree with a stored registry tree behind it: RegLoadUserHiveA copies that tree to
-  // HKEY_USERS\name, RegUnLoadUserHiveA writes the tree back to the file, as Windows does.
+  // HKEY_USERS\name, RegUnLoadUserHiveA writes the tree back to the file, as Windows does, and
+  // refuses with 5 while any handle is open in the hive (Windows' rule; Wine's is only the root's).
+  // Unloading a name that is no hive deletes that key with everything below it, as Wine does.
   // The stored tree of the file at file becomes a copy of the key root\path with everything
   // below it (the file is made, or its stored tree replaced), as RegSaveKeyA writes one.
   void SaveHiveFile(RegKey root, const std::string& path, const std::string& file);
