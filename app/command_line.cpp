@@ -16,6 +16,7 @@ enum class Switch {
   kDeep,
   kQuiet,
   kLog,
+  kAllUsers,
   kReport
 };
 
@@ -36,6 +37,7 @@ constexpr SwitchName kSwitches[] = {
     {Switch::kQuiet, "quiet", nullptr},
     {Switch::kLog, "log", "a folder"},
     {Switch::kReport, "report", "a file"},
+    {Switch::kAllUsers, "allusers", nullptr},
 };
 
 const SwitchName& NameOf(Switch id) {
@@ -146,7 +148,8 @@ std::string CheckCombination(const Seen& seen) {
     return "Only one of /partial and /complete can be given.";
   }
   if (seen.Has(Switch::kRestore)) {
-    for (const Switch id : {Switch::kPartial, Switch::kComplete, Switch::kFiles, Switch::kDeep}) {
+    for (const Switch id : {Switch::kPartial, Switch::kComplete, Switch::kFiles, Switch::kDeep,
+                            Switch::kAllUsers}) {
       if (seen.Has(id)) return Shown(id) + " does not go with /restore.";
     }
   }
@@ -185,6 +188,7 @@ CCommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
     line.options.removalType = seen.Has(Switch::kPartial) ? 0 : 1;
     line.options.whatToRemove = seen.Has(Switch::kFiles) ? 1 : 0;
     line.options.deepScan = seen.Has(Switch::kDeep);
+    line.allUsers = seen.Has(Switch::kAllUsers);
   }
   line.quiet = seen.Has(Switch::kQuiet);
   line.logFolder = seen.ValueOf(Switch::kLog);
@@ -195,7 +199,7 @@ CCommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
 
 std::string CommandLineUsageText() {
   return "Usage:\n"
-         "  QZRemove.exe /search|/remove [/partial|/complete] [/files] [/deep]\n"
+         "  QZRemove.exe /search|/remove [/partial|/complete] [/files] [/deep] [/allusers]\n"
          "               [/quiet] [/log <folder>] [/report <file>]\n"
          "  QZRemove.exe /restore <backup folder> [/quiet] [/log <folder>] [/report <file>]\n"
          "\n"
@@ -209,6 +213,8 @@ std::string CommandLineUsageText() {
          "              installer files and shortcuts only)\n"
          "  /deep       also scan the whole registry for keys and values that still name\n"
          "              the product\n"
+         "  /allusers   every user's profile on the machine, not only the user the tool\n"
+         "              runs as (a run as the local system account always covers every user)\n"
          "  /restore    put back what a removal saved in <backup folder>\n"
          "  /quiet      no window and no message box; the report lines also go to the\n"
          "              console the tool was started from\n"

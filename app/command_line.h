@@ -1,14 +1,15 @@
 // The tool's command line: the unattended mode for software distribution and IT departments.
 //
-//   QZRemove.exe /search|/remove [/partial|/complete] [/files] [/deep] [/quiet] [/log <folder>]
-//                [/report <file>]
+//   QZRemove.exe /search|/remove [/partial|/complete] [/files] [/deep] [/allusers] [/quiet]
+//                [/log <folder>] [/report <file>]
 //   QZRemove.exe /restore <backup folder> [/quiet] [/log <folder>] [/report <file>]
 //
 // Switches begin with '/' or '-' and are compared without regard to letter case; they may come in
 // any order. Exactly one of /search, /remove and /restore is given. /partial or /complete chooses
 // the partial or complete removal (one of them is required with /remove, /complete is the default
-// with /search); /files adds the application files and folders; /deep adds the deep scan. None of
-// these four goes with /restore. No switch may be given twice.
+// with /search); /files adds the application files and folders; /deep adds the deep scan;
+// /allusers covers every user's profile. None of these five goes with /restore. No switch may be
+// given twice.
 //
 // A switch that takes a value (/log, /report, /restore) takes the next argument as it is, even
 // when it begins with '-' or '/' (a folder may be called "-old"), unless that argument is itself
@@ -42,6 +43,7 @@ struct CCommandLine {
   // kWindow and kRestore: as RemovalOptions starts (nothing chosen).
   RemovalOptions options;
   bool quiet = false;
+  bool allUsers = false;     // kPass: /allusers
   std::string logFolder;     // /log; empty: the default folder
   std::string reportFile;    // /report; empty: no report
   std::string backupFolder;  // /restore's folder; empty in the other modes

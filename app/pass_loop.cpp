@@ -193,8 +193,13 @@ int CSinglePassRun::Run(const StageTable& stages) {
   StartUp(*this, setup_.versionText);
   StartCommandLinePass(choices);
   BeginRun();
-  StartPass(*this, stages, host_, setup_.logFolder);
-  RunStages(stages, host_, choices.deepScan);
+  g_run.allUsers = setup_.commandLine.allUsers || g_platform->RunsAsLocalSystem();
+  try {
+    StartPass(*this, stages, host_, setup_.logFolder);
+    RunStages(stages, host_, choices.deepScan);
+  } catch (const CEndAfterUnwinding& end) {
+    end.window->ShutDownAndExit(end.code);
+  }
 
   const std::string summary = FinishPass(*this);
   const int exitCode = EndRun(summary, ExitCode());
@@ -229,10 +234,15 @@ void RunPassLoop(IPassWindow& window, const std::string& versionText, const Stag
   StartUp(window, versionText);
   PumpYieldToUi(window);  // the dialog starts paused: this waits for Start
   bool deepScan = window.ReadOptions().deepScan;
+  g_run.allUsers = false;  // the window covers the user it runs as
   for (;;) {
     ConfirmRemoval(window);
-    StartPass(window, stages, hostUi, g_startupFacts.personalFolder);
-    RunStages(stages, hostUi, deepScan);
+    try {
+      StartPass(window, stages, hostUi, g_startupFacts.personalFolder);
+      RunStages(stages, hostUi, deepScan);
+    } catch (const CEndAfterUnwinding& end) {
+      end.window->ShutDownAndExit(end.code);
+    }
     EndPass(window);
     ConfirmRepeat(window);
     deepScan = window.ReadOptions().deepScan;

@@ -4,6 +4,7 @@
 
 #include "app/results_log.h"
 #include "engine/backup.h"
+#include "engine/user_profiles.h"
 
 bool g_workInProgress = false;
 int g_animationPhase = 0;
@@ -23,6 +24,12 @@ PumpTime RoundedToStep(PumpTime time) {
   return time;
 }
 
+// Ends the process, after unwinding the pass when it holds a user's hive (CEndAfterUnwinding).
+void EndProcess(IPassWindow& window, int code) {
+  if (AnyUserHiveLoaded()) throw CEndAfterUnwinding{&window, code};
+  window.ShutDownAndExit(code);
+}
+
 // A really-remove pass that the user ends still names its backup in the log: what it removed so
 // far is there, and the log is where the user looks for it.
 void NoteBackupOfEndedPass(IPassWindow& window) {
@@ -33,11 +40,11 @@ void NoteBackupOfEndedPass(IPassWindow& window) {
 
 // A close request: ends the process, unless a really-remove pass runs and the user says No.
 void HandleCloseRequest(IPassWindow& window) {
-  if (!g_workInProgress) window.ShutDownAndExit(1);
+  if (!g_workInProgress) EndProcess(window, 1);
   FlushResults(window);  // the user decides looking at everything reported so far
   if (window.ShowMessage(kCloseQuestion, true) == kIdYes) {
     NoteBackupOfEndedPass(window);
-    window.ShutDownAndExit(1);
+    EndProcess(window, 1);
   }
   window.ClearCloseRequested();
 }
@@ -70,7 +77,7 @@ void PumpYieldToUi(IPassWindow& window) {
     if (window.IsPaused()) FlushResults(window);
     if (!window.PumpMessage()) {
       NoteBackupOfEndedPass(window);
-      window.ShutDownAndExit(1);
+      EndProcess(window, 1);
     }
     if (window.IsCloseRequested()) HandleCloseRequest(window);
     // While paused the reference follows the clock, so the animation does not jump on Resume.

@@ -30,6 +30,15 @@ extern const char kProgressMarks[81];
 // advances the animation when at least one 500 ms step has passed.
 void PumpYieldToUi(IPassWindow& window);
 
+// A close that ends the process while a pass visits another user's hive that it loaded: thrown by
+// the pump instead of ending the process there, so that the visit's owners close their keys and
+// unload the hive on the way out. The pass loop catches it and ends the process through window
+// with code, as the pump would have.
+struct CEndAfterUnwinding {
+  IPassWindow* window;
+  int code;
+};
+
 // The status line's word for the work under way: "Searching" or "Removing" by the really-remove
 // choice; "Restoring" with no choice at all, which only a restore runs with (a pass always has
 // its choices).

@@ -63,8 +63,12 @@ int CRestoreRun::Run() {
   WriteLogLine(*this, LogStartLine(setup_.versionText));
   WriteLogLine(*this, "Restore from " + setup_.commandLine.backupFolder);
   WriteLogLine(*this, std::string());
-  PumpYieldToUi(*this);
-  RestoreBackup(setup_.commandLine.backupFolder);
+  try {
+    PumpYieldToUi(*this);
+    RestoreBackup(setup_.commandLine.backupFolder);
+  } catch (const CEndAfterUnwinding& end) {
+    end.window->ShutDownAndExit(end.code);
+  }
 
   FlushResults(*this);
   StopAnimation(*this);

@@ -31,6 +31,14 @@ const char kReadme[] =
     "    QZRemove.exe /restore \"<this folder>\"\r\n"
     "The restore never overwrites: what exists again at its place stays and is reported.\r\n";
 
+// Added to README.txt when the pass covered every user.
+const char kReadmeUsers[] =
+    "\r\n"
+    "Other users' registry entries are under HKEY_USERS\\<the user's SID> in registry.reg.\r\n"
+    "A double-click on registry.reg reaches only the users who are logged on; the restore\r\n"
+    "(QZRemove.exe /restore) reaches every user: it loads the registry of a user who is not\r\n"
+    "logged on and unloads it again.\r\n";
+
 // This pass's backup: its folder (also in g_pass.backupFolder) and its open files.
 struct CPassBackup {
   std::string folder;
@@ -100,7 +108,8 @@ bool EnsureBackup() {
   if (error != 0) return false;
   g_backup.folder = folder;
   g_pass.backupFolder = folder;
-  if (!WriteWholeFile(folder, "README.txt", kReadme) ||
+  const std::string readme = g_run.allUsers ? std::string(kReadme) + kReadmeUsers : kReadme;
+  if (!WriteWholeFile(folder, "README.txt", readme) ||
       !CreateNewFile(folder, "registry.reg", &g_backup.registry) ||
       !WriteFlushed(g_backup.registry, RegFileHeader()) ||
       !CreateNewFile(folder, "items.txt", &g_backup.items) ||

@@ -83,6 +83,11 @@ struct CPassState {
   CStringArray refusedFolders;
   // The backup folder of what this pass removed (engine/backup.h), or empty while it made none.
   std::string backupFolder;
+  // Every user (plan/other_users.h): whether this pass has listed the profiles (its lines for the
+  // profiles left out come once), and the users whose registry it could not reach (each reported
+  // once, then passed over).
+  bool usersListed = false;
+  CStringArray unreachableUsers;
 };
 extern CPassState g_pass;
 
@@ -114,6 +119,9 @@ struct CRunState {
   // the locations 64-bit Windows keeps separately for 32-bit programs: set at start-up, true for
   // the x64 program; the x86 program visits only its own view.
   bool visits32BitView = false;
+  // Whether the passes visit every user's profile besides the user the tool runs as (/allusers,
+  // or a run from the command line as the local system account).
+  bool allUsers = false;
 };
 extern CRunState g_run;
 

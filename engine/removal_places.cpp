@@ -29,10 +29,34 @@ std::vector<std::string> Names(const std::string& path) {
   return names;
 }
 
+bool EndsWithNoCaseText(const std::string& text, const std::string& end) {
+  return text.size() > end.size() && EqualNoCaseAnsi(text.substr(text.size() - end.size()), end);
+}
+
+// A user's SID as HKEY_USERS names the user's hive ("S-1-5-21-...", or with "_Classes"): "S-1-"
+// and then digits and dashes alone.
+bool IsUserSid(std::string name) {
+  if (EndsWithNoCaseText(name, "_Classes")) name.resize(name.size() - 8);
+  if (name.size() < 5 || !EqualNoCaseAnsi(name.substr(0, 4), "S-1-")) return false;
+  for (std::size_t i = 4; i < name.size(); ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] == '-' && name[i - 1] != '-')))
+      return false;
+  return name.back() != '-';
+}
+
 // The key as HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER or another root names it in the 64-bit view:
 // HKEY_CLASSES_ROOT as HKEY_LOCAL_MACHINE\Software\Classes, a 32-bit copy as what it copies.
 std::vector<std::string> Normalised(RegKey* root, const std::string& path) {
   std::vector<std::string> names = Names(path);
+  // Another user's key, HKEY_USERS\<SID>\..., is checked as that user's HKEY_CURRENT_USER, and
+  // the user's classes, HKEY_USERS\<SID>_Classes\..., as the classes root they are part of.
+  // Nothing else below HKEY_USERS is a place: names of other forms stay below HKEY_USERS, where
+  // no row lies.
+  if (*root == kHkeyUsers && !names.empty() && IsUserSid(names[0])) {
+    const bool classes = EndsWithNoCaseText(names[0], "_Classes");
+    names.erase(names.begin());
+    *root = classes ? kHkeyClassesRoot : kHkeyCurrentUser;
+  }
   if (*root == kHkeyClassesRoot) {
     *root = kHkeyLocalMachine;
     names.insert(names.begin(), {"Software", "Classes"});
@@ -50,11 +74,12 @@ std::vector<std::string> Normalised(RegKey* root, const std::string& path) {
   return names;
 }
 
-// True when names begins with all of prefix, compared without regard to letter case.
+// True when names begins with all of prefix, compared without regard to letter case; a name "*"
+// of prefix stands for any one name (each user's SID).
 bool StartsWith(const std::vector<std::string>& names, const std::vector<std::string>& prefix) {
   if (names.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (!EqualNoCaseAnsi(names[i], prefix[i])) return false;
+    if (prefix[i] != kAnyUser && !EqualNoCaseAnsi(names[i], prefix[i])) return false;
   return true;
 }
 
@@ -99,6 +124,7 @@ std::vector<CPlace> Places() {
     AddPlace(places, kHkeyLocalMachine, versionKey, Reach::kItsValues);
   for (const char* entries : {kUninstallKey, kInstallerProductsKey, kWiseRepairKey})
     AddPlace(places, kHkeyLocalMachine, entries, Reach::kOnlyBelow);
+  AddPlace(places, kHkeyCurrentUser, kUninstallKey, Reach::kOnlyBelow);  // per-user installations
   AddPlace(places, kHkeyLocalMachine, kInstallerFoldersKey, Reach::kItsValues);
   return places;
 }
@@ -183,7 +209,12 @@ const std::vector<CSharedTree> kSharedInstallerTrees = {
     {kHkeyLocalMachine,
      "Software\\Microsoft\\Windows\\CurrentVersion",
      {"Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes",
-      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components"}},
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\*\\Components"}},
+    // A per-user installation's registrations in the user's own hive. Its Products, Features
+    // and UpgradeCodes keys hold nothing but the user's per-user installations: emptied, they go.
+    {kHkeyCurrentUser,
+     "Software\\Microsoft\\Installer",
+     {"Software\\Microsoft\\Installer", "Software\\Microsoft\\Installer\\UpgradeCodes"}},
 };
 
 bool IsRegistryRemovalPlace(RegKey root, const std::string& keyPath,

@@ -18,6 +18,9 @@ constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\
 // The installer's per-product registrations (stage 3), each a subkey.
 constexpr char kInstallerProductsKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products";
+// The Windows Installer's machine key: its UserData\<SID> and Managed\<SID> keys hold each user's
+// per-user installations (stage 3).
+constexpr char kInstallerKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Installer";
 // The installer's folder registrations (stage 6), each a value named by its folder.
 constexpr char kInstallerFoldersKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders";
@@ -41,6 +44,10 @@ extern const std::vector<const char*> kBookkeepingValues;
 // The system's cached program-list entry and the executable's application registration (stage 7).
 extern const std::vector<CRemovedKey> kProgramListCacheKeys;
 
+// The name in a shared tree's emptyKeyParents that stands for every subkey at its place (each
+// user's SID below the installer's UserData key).
+constexpr char kAnyUser[] = "*";
+
 // A registry tree that the product shares with other programs, cleaned of the values and subkeys
 // that name a known product code (stage 4). Keys the cleanup empties are removed only below the
 // emptyKeyParents.
@@ -54,10 +61,13 @@ extern const std::vector<CSharedTree> kSharedInstallerTrees;
 // True when a removal may take the key keyPath below root (a restore's "registry key" item and
 // the values its section holds), or, with valueName, that value of it (a "registry value" item):
 // - at or below a key that a stage removes whole (and the maker's key above the product's);
-// - strictly below the uninstall, installer-product and Wise repair keys (their entries);
+// - strictly below the uninstall, installer-product and Wise repair keys (their entries), and
+//   below the user's own uninstall key (a per-user installation's entry);
 // - a value directly in the installer's folder registrations;
 // - below a shared tree, when a key name below the tree names a known product (g_knownProducts),
 //   or the value's name does and its key lies below one of the tree's emptyKeyParents.
+// Another user's key HKEY_USERS\<SID>\... is checked as HKEY_CURRENT_USER\..., and the user's
+// classes HKEY_USERS\<SID>_Classes\... as HKEY_CLASSES_ROOT\...; nothing else below HKEY_USERS.
 // Anything else is refused: a start-up entry under ...\CurrentVersion\Run, a service under
 // SYSTEM\CurrentControlSet\Services, any key of another program.
 bool IsRegistryRemovalPlace(RegKey root, const std::string& keyPath,

@@ -3,6 +3,7 @@
 
 #include "engine/pass_state.h"
 #include "engine/removal.h"
+#include "engine/user_profiles.h"
 #include "platform/ansi_text.h"
 
 namespace {
@@ -73,5 +74,7 @@ std::string RegistryPathText(RegKey root, const std::string& path) {
     name = text;
   }
   if (path.empty() || path[0] == '\\') return name + path;
+  // A user's hive that the tool loaded is named as the user's own key.
+  if (root == kHkeyUsers) return name + "\\" + UserHivePathText(path);
   return name + "\\" + path;
 }

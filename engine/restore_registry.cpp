@@ -1,6 +1,8 @@
 // The registry half of a restore: the sections of registry.reg, paired with the registry lines of
 // items.txt, made back into keys and values that are missing.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "engine/restore_parts.h"
 #include "engine/status_detail.h"
 #include "engine/value_bytes.h"
+#include "engine/user_profiles.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 
@@ -98,11 +101,69 @@ class CKeyWalk {
     return true;
   }
 
+  // Closes every key the walk holds (before a user's hive below them is unloaded).
+  void Clear() {
+    keys_.clear();
+    names_.clear();
+    root_ = 0;
+  }
+
  private:
   RegKey root_ = 0;
   std::vector<std::string> names_;
   std::vector<CRegKey> keys_;  // keys_[i] is the key of names_[0..i]
   std::set<std::string> made_;  // the keys made: the root's number and the folded names
+};
+
+// Other users' keys, HKEY_USERS\<SID>\... and HKEY_USERS\<SID>_Classes\...: reached where they
+// are when the user is logged on, else in the user's hive loaded as a removal loads it, one user
+// at a time (a removal wrote each user's items together), and unloaded when the next user's item
+// comes or the restore's registry half ends.
+class CUsersReach {
+ public:
+  // The first of names (a key below HKEY_USERS) made the name under which that key is reached
+  // now; false with *failure. Names that are no user's key stay as they are.
+  bool Reach(CKeyWalk& walk, std::vector<std::string>* names, std::string* failure) {
+    if (names->empty() || !StartsWithNoCase((*names)[0], "S-1-")) return true;
+    std::string& first = (*names)[0];
+    CRegKey there;
+    if (g_platform->RegOpenKeyExA(kHkeyUsers, first, 0, kKeyRead, there.Put()) == kErrorSuccess)
+      return true;  // the user is logged on
+    const bool classes = first.size() > 8 && EqualNoCaseAnsi(first.substr(first.size() - 8), "_Classes");
+    const std::string sid = classes ? first.substr(0, first.size() - 8) : first;
+    if (!EqualNoCaseAnsi(sid, sid_)) {
+      walk.Clear();  // no key stays open in the hive that goes now
+      hives_.reset();
+      sid_ = sid;
+      failure_.clear();
+      std::vector<std::string> leftOut;
+      const std::vector<CUserProfile> profiles = ReadUserProfiles(&leftOut);
+      auto profile = std::find_if(profiles.begin(), profiles.end(),
+                                  [&sid](const CUserProfile& p) { return EqualNoCaseAnsi(p.sid, sid); });
+      if (profile == profiles.end()) {
+        failure_ = "the user's profile is not on this machine";
+      } else {
+        hives_ = std::make_unique<CUserHives>();
+        const long status = hives_->Open(*profile);
+        if (status == kErrorSharingViolation) failure_ = "the user's registry is in use";
+        else if (status != kErrorSuccess) failure_ = StatusDetail("RegLoadKey", status);
+      }
+    }
+    if (failure_.empty() && hives_ && !(classes ? hives_->ClassesKey() : hives_->UserKey()).empty()) {
+      first = classes ? hives_->ClassesKey() : hives_->UserKey();
+      return true;
+    }
+    *failure = failure_.empty() ? "the user has no classes registry" : failure_;
+    return false;
+  }
+
+ private:
+  static bool StartsWithNoCase(const std::string& text, const std::string& start) {
+    return text.size() >= start.size() && EqualNoCaseAnsi(text.substr(0, start.size()), start);
+  }
+  std::string sid_;
+  std::string failure_;
+  std::unique_ptr<CUserHives> hives_;
 };
 
 // What became of one value of a section.
@@ -206,8 +267,8 @@ std::string SectionProblem(const CBackupItem& item, const CRegFileKey& section,
 }
 
 // One item and its section (number counts from 1).
-void RestoreSection(CKeyWalk& walk, const CBackupItem& item, const CRegFileKey& section,
-                    std::size_t number) {
+void RestoreSection(CKeyWalk& walk, CUsersReach& users, const CBackupItem& item,
+                    const CRegFileKey& section, std::size_t number) {
   const bool isKey = item.kind == CBackupItem::Kind::kRegistryKey;
   const char* const kind = isKey ? kKeyKind : kValueKind;
   RegKey root = 0;
@@ -215,7 +276,9 @@ void RestoreSection(CKeyWalk& walk, const CBackupItem& item, const CRegFileKey& 
   std::string failure = SectionProblem(item, section, number, &root, &path);
   RegKey key = 0;
   bool made = false;
-  if (failure.empty()) walk.Reach(root, KeyNames(path), &key, &made, &failure);
+  std::vector<std::string> names = KeyNames(path);
+  if (failure.empty() && (root != kHkeyUsers || users.Reach(walk, &names, &failure)))
+    walk.Reach(root, names, &key, &made, &failure);
   if (!failure.empty()) {
     ReportNotRestored(kind, item.path, failure);
     return;
@@ -270,6 +333,7 @@ void RestoreRegistryItems(const std::string& backupFolder,
     }
   }
 
+  CUsersReach users;  // declared before the walk: the walk's keys close before a hive unloads
   CKeyWalk walk;
   for (std::size_t i = 0; i < items.size(); ++i) {
     YieldToUi();
@@ -281,7 +345,7 @@ void RestoreRegistryItems(const std::string& backupFolder,
       ReportNotRestored(kind, item.path,
                         damaged.empty() ? "missing from registry.reg" : "its section is damaged");
     } else {
-      RestoreSection(walk, item, sections[i], i + 1);
+      RestoreSection(walk, users, item, sections[i], i + 1);
     }
   }
   // Sections without their line: what they hold was never reported removed.

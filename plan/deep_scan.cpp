@@ -3,8 +3,19 @@
 
 #include "discovery/registry_scan.h"
 #include "engine/pass_state.h"
+#include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
+
+namespace {
+
+// Another user's HKEY_CURRENT_USER, and the user's classes.
+void ScanUsersRegistry(const CUserVisit& user) {
+  ScanRegistryForProduct(kHkeyUsers, user.userKey, true, false);
+  if (!user.classesKey.empty()) ScanRegistryForProduct(kHkeyUsers, user.classesKey, true, false);
+}
+
+}  // namespace
 
 void RunStage9DeepScan() {
   AppendResult("");
@@ -19,4 +30,5 @@ void RunStage9DeepScan() {
   for (RegKey root : {kHkeyClassesRoot, kHkeyCurrentUser, kHkeyLocalMachine, kHkeyCurrentConfig}) {
     ScanRegistryForProduct(root, "", true, false);
   }
+  ForEachOtherUser(ScanUsersRegistry);
 }

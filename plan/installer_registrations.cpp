@@ -6,8 +6,10 @@
 #include "engine/known_products.h"
 #include "engine/pass_state.h"
 #include "engine/read_registry_path.h"
+#include "engine/registry_names.h"
 #include "engine/removal.h"
 #include "plan/installer_paths.h"
+#include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 
@@ -21,6 +23,37 @@ void RemoveRegistrationAndPackage(const std::string& parentPath, const std::stri
   RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);
   if (!package.empty()) RemoveFile(package, false);
   YieldToUi();
+}
+
+// A per-user installation's registrations, for every user the installer has seen (each a SID
+// below UserData; the system's own, S-1-5-18, is kInstallerProductsKey): the user's product key
+// with its cached package, and the product key of a managed (advertised) installation.
+void RemoveUsersRegistrations(const std::string& packedCode) {
+  for (const std::string& installer : PathsInViews(kHkeyLocalMachine, kInstallerKey)) {
+    for (const std::string& sid : SubkeyNamesOf(kHkeyLocalMachine, installer + "\\UserData")) {
+      if (sid == "S-1-5-18") continue;
+      const std::string products = installer + "\\UserData\\" + sid + "\\Products";
+      RemoveRegistrationAndPackage(products, packedCode,
+                                   products + "\\" + packedCode + "\\InstallProperties");
+    }
+    for (const std::string& sid : SubkeyNamesOf(kHkeyLocalMachine, installer + "\\Managed")) {
+      RemoveRegistryKeyTree(kHkeyLocalMachine,
+                            installer + "\\Managed\\" + sid + "\\Installer\\Products",
+                            packedCode, false);
+    }
+  }
+}
+
+// Another user's per-user installations: their uninstall entries in the user's hive, and their
+// icon folders in the user's application data.
+void RemoveUsersInstallations(const CUserVisit& user) {
+  for (const KnownProduct& row : g_knownProducts)
+    RemoveRegistryKeyTree(kHkeyUsers, user.UserPath(kUninstallKey), "{" + row.productCode + "}",
+                          false);
+  const std::string appData = UserShellFolder(user, "AppData");
+  if (appData.empty()) return;
+  for (const KnownProduct& row : g_knownProducts)
+    RemoveFolderTree(appData + "\\Microsoft\\Installer\\{" + row.productCode + "}", false);
 }
 
 }  // namespace
@@ -45,7 +78,15 @@ void RunStage3InstallerRegistrations() {
       }
     }
 
+    if (!row.packedProductCode.empty()) RemoveUsersRegistrations(row.packedProductCode);
+    // A per-user installation's uninstall entry is the user's own.
+    RemoveRegistryKeyTree(kHkeyCurrentUser, kUninstallKey, bracedCode, false);
+
     RemoveFolderTree(g_startupFacts.systemRootFolder + "\\Installer\\" + bracedCode, false);
+    // A per-user installation keeps its icons in the user's own installer folder.
+    if (!g_startupFacts.appDataFolder.empty())
+      RemoveFolderTree(g_startupFacts.appDataFolder + "\\Microsoft\\Installer\\" + bracedCode, false);
   }
+  ForEachOtherUser(RemoveUsersInstallations);
   YieldToUi();
 }

@@ -4,12 +4,29 @@
 
 #include "engine/removal.h"
 #include "engine/removal_places.h"
+#include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
+
+namespace {
+
+// Another user's application registration, in the user's classes.
+void RemoveUsersApplicationKeys(const CUserVisit& user) {
+  if (user.classesKey.empty()) return;
+  for (const CRemovedKey& key : kProgramListCacheKeys) {
+    if (key.root != kHkeyClassesRoot) continue;
+    const std::string parent = key.parentPath;
+    RemoveRegistryKeyTree(kHkeyUsers, parent.empty() ? user.classesKey : user.classesKey + "\\" + parent,
+                          key.keyName, false);
+  }
+}
+
+}  // namespace
 
 void RunStage7ProgramListCache() {
   for (const CRemovedKey& key : kProgramListCacheKeys) {
     for (const std::string& parent : PathsInViews(key.root, key.parentPath, key.keyName))
       RemoveRegistryKeyTree(key.root, parent, key.keyName, false);
   }
+  ForEachOtherUser(RemoveUsersApplicationKeys);
 }

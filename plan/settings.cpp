@@ -7,6 +7,7 @@
 #include "engine/registry_names.h"
 #include "engine/removal.h"
 #include "engine/removal_places.h"
+#include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 #include "platform/ansi_text.h"
@@ -45,23 +46,42 @@ bool MakersKeyIsEmpty(RegKey root, const std::string& makersPath) {
   return MakersKeyCounts(root, makersPath, &counts, &subkey) && counts.values == 0 && counts.subkeys == 0;
 }
 
+// The key keyName below parent (under root); the maker's key above it goes when the product's key
+// was its only content: in search mode it is listed on that condition; in really-remove mode it
+// is removed once it is left empty.
+void RemoveSettingsKey(RegKey root, const std::string& parent, const char* keyName,
+                       bool makersKey) {
+  const bool onlyProduct = makersKey && MakersKeyHoldsOnlyTheProduct(root, parent);
+  RemoveRegistryKeyTree(root, parent, keyName, false);
+  const bool searching = CurrentOptions().reallyRemove == 0;
+  if (onlyProduct && (searching || MakersKeyIsEmpty(root, parent))) {
+    const std::size_t cut = parent.rfind('\\');
+    RemoveRegistryKeyTree(root, parent.substr(0, cut), parent.substr(cut + 1), false);
+  }
+}
+
+// Another user's rows: those of HKEY_CURRENT_USER in the user's hive, and the classes rows
+// directly below HKEY_CLASSES_ROOT in the user's classes (HKEY_CURRENT_USER\Software\Classes).
+void RemoveUsersSettings(const CUserVisit& user) {
+  for (const CRemovedKey& key : kSettingsRemovedKeys) {
+    if (key.root == kHkeyCurrentUser) {
+      RemoveSettingsKey(kHkeyUsers, user.UserPath(key.parentPath), key.keyName, key.makersKey);
+    } else if (key.root == kHkeyClassesRoot && *key.parentPath == '\0' &&
+               !user.classesKey.empty()) {
+      RemoveRegistryKeyTree(kHkeyUsers, user.classesKey, key.keyName, false);
+    }
+  }
+}
+
 }  // namespace
 
 void RunStage8Settings() {
   if (CurrentOptions().removalType != 0) {
     for (const CRemovedKey& key : kSettingsRemovedKeys) {
-      for (const std::string& parent : PathsInViews(key.root, key.parentPath, key.keyName)) {
-        // The maker's key goes when the product's key was its only content: in search mode it is
-        // listed on that condition; in really-remove mode it is removed once it is left empty.
-        const bool onlyProduct = key.makersKey && MakersKeyHoldsOnlyTheProduct(key.root, parent);
-        RemoveRegistryKeyTree(key.root, parent, key.keyName, false);
-        const bool searching = CurrentOptions().reallyRemove == 0;
-        if (onlyProduct && (searching || MakersKeyIsEmpty(key.root, parent))) {
-          const std::size_t cut = parent.rfind('\\');
-          RemoveRegistryKeyTree(key.root, parent.substr(0, cut), parent.substr(cut + 1), false);
-        }
-      }
+      for (const std::string& parent : PathsInViews(key.root, key.parentPath, key.keyName))
+        RemoveSettingsKey(key.root, parent, key.keyName, key.makersKey);
     }
+    ForEachOtherUser(RemoveUsersSettings);
     return;
   }
   for (const char* versionKey : kVersionKeys) {

@@ -6,7 +6,30 @@
 #include "engine/pass_state.h"
 #include "engine/read_registry_path.h"
 #include "engine/shell_folders.h"
+#include "plan/other_users.h"
 #include "plan/stages.h"
+
+namespace {
+
+// Another user's Start-menu programs, desktop and Quick Launch, from the user's own shell folders.
+void ScanUsersShortcuts(const CUserVisit& user) {
+  const struct {
+    const char* valueName;
+    bool takeEmptiedFolders;
+  } shellFolders[] = {{"Programs", true}, {"Desktop", false}};
+  for (const auto& shellFolder : shellFolders) {
+    const std::string folder = UserShellFolder(user, shellFolder.valueName);
+    if (!folder.empty())
+      ScanFolderForShortcuts(folder, "", kProductShortcutPattern, shellFolder.takeEmptiedFolders);
+  }
+  const std::string appData = UserShellFolder(user, "AppData");
+  if (!appData.empty()) {
+    ScanFolderForShortcuts(appData + "\\Microsoft\\Internet Explorer\\Quick Launch", "",
+                           kProductShortcutPattern);
+  }
+}
+
+}  // namespace
 
 void RunStage5Shortcuts() {
   // The Start menu's program folders give up the folders that the product's shortcuts leave
@@ -37,4 +60,5 @@ void RunStage5Shortcuts() {
     ScanFolderForShortcuts(g_startupFacts.appDataFolder + "\\Microsoft\\Internet Explorer\\Quick Launch",
                            "", kProductShortcutPattern);
   }
+  ForEachOtherUser(ScanUsersShortcuts);
 }

@@ -41,6 +41,8 @@ constexpr long kErrorLockViolation = 33;
 constexpr long kErrorBadPathname = 161;
 constexpr long kErrorMoreData = 234;
 constexpr long kErrorNoMoreItems = 259;
+constexpr long kErrorAlreadyExists = 183;
+constexpr long kErrorPrivilegeNotHeld = 1314;
 
 // Access masks.
 constexpr std::uint32_t kKeyQueryValue = 0x0001;
@@ -301,6 +303,25 @@ class IPlatform {
   // The text with its environment references expanded: 0, 1113 with the lossy form in *expanded
   // when it does not convert exactly, or another Win32 error code (*expanded untouched).
   virtual long ExpandEnvironmentTextA(const std::string& src, std::string* expanded) = 0;
+  // ---- Other users' registries ----
+  // The account the process runs as, as a SID text ("S-1-5-21-...-1001"), or empty when it
+  // cannot be read.
+  virtual std::string RunningAccountSid() = 0;
+  // True when the process runs as the local system account (S-1-5-18): its HKEY_CURRENT_USER is
+  // the system's own hive, not a user's.
+  virtual bool RunsAsLocalSystem() = 0;
+  // Enables SeBackupPrivilege and SeRestorePrivilege in the process's token, which RegLoadKeyA and
+  // RegUnLoadKeyA need. 0 when both are enabled; 1314 when the account does not hold them (the
+  // token call itself succeeds then, so its last error is what tells); else the Win32 error code.
+  virtual long EnableHivePrivileges() = 0;
+  // RegLoadKeyA under HKEY_USERS: the hive file at path loaded as HKEY_USERS\name. 0; 1314 without
+  // the privileges; 2 for a missing file; 32 for a file another program holds (a user who is
+  // logged on holds his own hive); 183 when name is loaded already; else the Win32 error code.
+  virtual long RegLoadUserHiveA(const std::string& name, const std::string& path) = 0;
+  // RegUnLoadKeyA under HKEY_USERS: the hive loaded as name written back to its file and taken
+  // away. 5 while a handle is open on it. Only for a name this process loaded: unloading a name
+  // that is no hive deletes that key on Wine.
+  virtual long RegUnLoadUserHiveA(const std::string& name) = 0;
 };
 
 // A name or string that the process's code page cannot hold (ERROR_NO_UNICODE_TRANSLATION).

@@ -1020,3 +1020,40 @@ long CWin32Platform::ExpandEnvironmentTextA(const std::string& src, std::string*
   *expanded = std::move(narrow);
   return exact ? ERROR_SUCCESS : kErrorNoUnicodeTranslation;
 }
+
+// ---- Other users' registries ----
+
+std::string CWin32Platform::RunningAccountSid() { return ProcessUserSid(); }
+
+bool CWin32Platform::RunsAsLocalSystem() { return ProcessUserSid() == "S-1-5-18"; }
+
+long CWin32Platform::EnableHivePrivileges() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    return static_cast<long>(::GetLastError());
+  CHandleCloser closer(token);
+  for (const char* name : {"SeBackupPrivilege", "SeRestorePrivilege"}) {
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!::LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid))
+      return static_cast<long>(::GetLastError());
+    // The call succeeds even when the token does not hold the privilege: only the last error
+    // (ERROR_NOT_ALL_ASSIGNED, 1300) tells, and the registry then answers 1314.
+    ::SetLastError(ERROR_SUCCESS);
+    if (!::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr))
+      return static_cast<long>(::GetLastError());
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_NOT_ALL_ASSIGNED) return ERROR_PRIVILEGE_NOT_HELD;
+    if (error != ERROR_SUCCESS) return static_cast<long>(error);
+  }
+  return ERROR_SUCCESS;
+}
+
+long CWin32Platform::RegLoadUserHiveA(const std::string& name, const std::string& path) {
+  return ::RegLoadKeyA(HKEY_USERS, name.c_str(), path.c_str());
+}
+
+long CWin32Platform::RegUnLoadUserHiveA(const std::string& name) {
+  return ::RegUnLoadKeyA(HKEY_USERS, name.c_str());
+}

@@ -88,4 +88,10 @@ class CWin32Platform : public IPlatform {
   // ---- Names the code page cannot hold ----
   bool NamesMayNotConvert() override;
   long ExpandEnvironmentTextA(const std::string& src, std::string* expanded) override;
+  // ---- Other users' registries ----
+  std::string RunningAccountSid() override;
+  bool RunsAsLocalSystem() override;
+  long EnableHivePrivileges() override;
+  long RegLoadUserHiveA(const std::string& name, const std::string& path) override;
+  long RegUnLoadUserHiveA(const std::string& name) override;
 };

@@ -41,6 +41,9 @@ class CContractWorld {
   virtual void MakeUtf8Names(const std::string& keyPath, const std::string& folder,
                              const std::string& name, const std::string& valueName,
                              const std::string& data) = 0;
+  // Writes the key HKEY_CURRENT_USER\keyPath with everything below it to a new hive file at file,
+  // as RegSaveKeyA writes one (the hive privileges enabled first); false when it cannot.
+  virtual bool SaveHive(const std::string& keyPath, const std::string& file) = 0;
 };
 
 std::unique_ptr<CContractWorld> MakeContractWorld();

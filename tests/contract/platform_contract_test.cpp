@@ -842,4 +842,43 @@ TEST_F(PlatformContract, NamesOutsideTheCodePageAreReadWholeOrSaidToBeLossy) {
   EXPECT_EQ(entry.nameNotInCodePage, lossy);
 }
 
+// ---- Other users' registries ----
+
+// A hive written from HKCU\<scratch>\Hive (Software\Brindlewick\The Quazium, "Edition" = "Pro")
+// and loaded under HKEY_USERS: the statuses the profile visits rely on. The hive's name is the
+// case's scratch class name, so a failed case leaves nothing that another case could meet.
+TEST_F(PlatformContract, UserHivesLoadAndUnloadWithTheirStatuses) {
+  EXPECT_EQ(p->RunningAccountSid().compare(0, 4, "S-1-"), 0) << p->RunningAccountSid();
+  EXPECT_FALSE(p->RunsAsLocalSystem());  // under Wine programs never run as the system account
+  SetString(Scratch("Hive\\Software\\Brindlewick\\The Quazium"), "Edition", "Pro");
+  const std::string file = Folder("NTUSER.DAT");
+  ASSERT_TRUE(world_->SaveHive(Scratch("Hive"), file));
+  ASSERT_EQ(p->EnableHivePrivileges(), 0);
+  const std::string name = world_->scratchClass;
+
+  EXPECT_EQ(p->RegLoadUserHiveA(name, Folder("missing.dat")), kErrorFileNotFound);
+  world_->MakeFile(Folder("held.dat"), "");
+  world_->HoldOpen(Folder("held.dat"));
+  EXPECT_EQ(p->RegLoadUserHiveA(name + ".held", Folder("held.dat")), kErrorSharingViolation);
+
+  ASSERT_EQ(p->RegLoadUserHiveA(name, file), 0);
+  {
+    CRegKey key;
+    ASSERT_EQ(p->RegOpenKeyExA(kHkeyUsers, name + "\\Software\\Brindlewick\\The Quazium", 0,
+                               kKeyRead, key.Put()),
+              0);
+    long status = 0;
+    EXPECT_EQ(QueryText(key.Get(), "Edition", &status), "Pro");
+  }
+  EXPECT_EQ(p->RegLoadUserHiveA(name, file), kErrorAlreadyExists);
+  {
+    CRegKey root;
+    ASSERT_EQ(p->RegOpenKeyExA(kHkeyUsers, name, 0, kKeyRead, root.Put()), 0);
+    EXPECT_EQ(p->RegUnLoadUserHiveA(name), kErrorAccessDenied);  // a handle on the hive's root
+  }
+  EXPECT_EQ(p->RegUnLoadUserHiveA(name), 0);
+  CRegKey gone;
+  EXPECT_EQ(p->RegOpenKeyExA(kHkeyUsers, name, 0, kKeyRead, gone.Put()), kErrorFileNotFound);
+}
+
 }  // namespace

@@ -424,6 +424,7 @@ int main(int argc, char** argv) {
     std::printf("%u\n", GetACP());  // this program has no manifest: the system's code page
     return 0;
   }
+  if (const int hiveStatus = RunHiveMode(argc, argv); hiveStatus >= 0) return hiveStatus;
   std::string picture;
   std::set<int> stages;
   for (int i = 1; i < argc; ++i) {

@@ -70,3 +70,6 @@ bool FileExists(const std::string& path);
 bool SaveWindowPicture(HWND window, const std::string& path);
 // The colour on the screen at a point of the window's client area.
 COLORREF ScreenPixel(HWND window, POINT clientPoint);
+
+// The hive modes (hive_mode.cpp): -1 when the arguments name none, else the mode's status.
+int RunHiveMode(int argc, char** argv);

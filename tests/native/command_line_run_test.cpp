@@ -316,6 +316,27 @@ TEST_F(CommandLineRunTest, ExitCodeAndReportOfAQuietPass) {
   }
 }
 
+// Which passes visit every user: /allusers, and every pass from the command line as the local
+// system account, whose own HKEY_CURRENT_USER is no user's.
+TEST_F(CommandLineRunTest, AllUsersByTheSwitchOrAsTheSystemAccount) {
+  const struct {
+    const char* account;
+    Args arguments;
+    bool allUsers;
+  } cases[] = {
+      {"S-1-5-21-0-0-0-1000", {"/search", "/quiet", "/log", "C:\\Docs"}, false},
+      {"S-1-5-21-0-0-0-1000", {"/search", "/allusers", "/quiet", "/log", "C:\\Docs"}, true},
+      {"S-1-5-18", {"/remove", "/complete", "/quiet", "/log", "C:\\Docs"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.account) + " " + c.arguments.front() + " " + c.arguments[1]);
+    platform.SetRunningAccount(c.account);
+    g_run.allUsers = !c.allUsers;
+    EXPECT_NE(Run(c.arguments), kExitInvalidCommandLine);
+    EXPECT_EQ(g_run.allUsers, c.allUsers);
+  }
+}
+
 // Every entry carries the stage that reported it, the deep scan's lines stage 9; the report reads
 // as the log does, entry by entry and in order.
 TEST_F(CommandLineRunTest, EntriesCarryTheirStageAndSayWhatTheLogSays) {

@@ -70,6 +70,25 @@ TEST(CommandLine, AcceptsBothFormsAndSetsTheChoices) {
   }
 }
 
+TEST(CommandLine, AllUsersCoversEveryProfileInAPass) {
+  const struct {
+    Args arguments;
+    bool allUsers;
+  } cases[] = {
+      {{"/search"}, false},
+      {{"/search", "/allusers", "/quiet"}, true},
+      {{"-ALLUSERS", "/remove", "/complete", "/files"}, true},
+      {{"/restore", "D:\\B"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const CCommandLineParse parse = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(parse.valid) << parse.error;
+    EXPECT_EQ(parse.commandLine.allUsers, c.allUsers);
+  }
+  EXPECT_NE(CommandLineUsageText().find("/allusers"), std::string::npos);
+}
+
 TEST(CommandLine, RefusesWhatIsNotOneOfTheForms) {
   struct Case {
     Args arguments;
@@ -98,6 +117,8 @@ TEST(CommandLine, RefusesWhatIsNotOneOfTheForms) {
       {{"/restore", "D:\\B", "/complete"}, "/complete does not go with /restore."},
       {{"/restore", "D:\\B", "/files"}, "/files does not go with /restore."},
       {{"/restore", "D:\\B", "/deep"}, "/deep does not go with /restore."},
+      {{"/restore", "D:\\B", "/allusers"}, "/allusers does not go with /restore."},
+      {{"/search", "/allusers", "-AllUsers"}, "/allusers is given twice."},
       // A switch given twice, in any spelling.
       {{"/search", "/search"}, "/search is given twice."},
       {{"/search", "/deep", "-DEEP"}, "/deep is given twice."},

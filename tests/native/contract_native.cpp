@@ -40,6 +40,11 @@ class CMemoryWorld : public CContractWorld {
     memory_.AddFile(folder + "\\" + name);
   }
 
+  bool SaveHive(const std::string& keyPath, const std::string& file) override {
+    memory_.SaveHiveFile(kHkeyCurrentUser, keyPath, file);
+    return true;
+  }
+
  private:
   CMemoryPlatform memory_;
 };

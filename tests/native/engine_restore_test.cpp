@@ -912,6 +912,24 @@ TEST(RegistryRemovalPlaces, KnowsEveryStagesLocationsAndNothingElse) {
       {kHkeyLocalMachine, currentVersion + "\\Explorer\\Browser Helper Objects\\{0}", nullptr,
        false},
       {kHkeyLocalMachine, "Software", nullptr, false},
+      // Another user's keys as that user's HKEY_CURRENT_USER and classes; nothing else below
+      // HKEY_USERS.
+      {kHkeyUsers, "S-1-5-21-1-2-3-1001\\Software\\Brindlewick\\The Quazium", nullptr, true},
+      {kHkeyUsers, "S-1-12-1-5-6\\AppEvents\\Schemes\\Apps\\Quazapp", nullptr, true},
+      {kHkeyUsers, "S-1-5-21-1-2-3-1001_Classes\\.qzp", nullptr, true},
+      {kHkeyUsers, "S-1-5-21-1-2-3-1001\\Software\\Microsoft\\Installer\\Products\\" + packed,
+       nullptr, true},
+      {kHkeyUsers, "S-1-5-21-1-2-3-1001\\" + currentVersion + "\\Run", &runValue, false},
+      {kHkeyUsers, "S-1-5-21-1-2-3-1001_Classes\\.exe", nullptr, false},
+      {kHkeyUsers, ".DEFAULT\\Software\\Brindlewick\\The Quazium", nullptr, false},
+      {kHkeyUsers, "QZRemove S-1-5-21-1\\Software\\Brindlewick\\The Quazium", nullptr, false},
+      {kHkeyUsers, "S-1-5-21-1-2-3-1001\\Software\\Brindlewick\\The Quazium", nullptr, true},
+      {kHkeyUsers, "S-1-5-21-\\Software\\Brindlewick\\The Quazium", nullptr, false},
+      // A per-user installation's uninstall entry, the user's own; never the key itself.
+      {kHkeyCurrentUser, currentVersion + "\\Uninstall\\{" + code + "}", nullptr, true},
+      {kHkeyUsers, "S-1-5-21-1-2-3-1001\\" + currentVersion + "\\Uninstall\\{" + code + "}", nullptr,
+       true},
+      {kHkeyCurrentUser, currentVersion + "\\Uninstall", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(RegistryPathText(c.root, c.key) + (c.value ? " value " + *c.value : ""));

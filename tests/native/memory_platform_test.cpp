@@ -57,6 +57,65 @@ Strings ListFolder(IPlatform& p, const std::string& searchPath) {
   return names;
 }
 
+// ---- Other users' hives: what Windows does and the contract table cannot show under Wine ----
+
+// HKEY_USERS\Scratch\Software\Brindlewick  "Edition" = "Pro", saved to C:\users\bob\NTUSER.DAT.
+class MemoryUserHives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p.SetString(kHkeyUsers, "Scratch\\Software\\Brindlewick", "Edition", "Pro");
+    p.SaveHiveFile(kHkeyUsers, "Scratch", kFile);
+  }
+  const std::string kFile = "C:\\users\\bob\\NTUSER.DAT";
+  CMemoryPlatform p;
+};
+
+TEST_F(MemoryUserHives, LoadingNeedsThePrivilegesEnabledAndHeld) {
+  EXPECT_EQ(p.RegLoadUserHiveA("bob", kFile), kErrorPrivilegeNotHeld);  // held, not yet enabled
+  EXPECT_EQ(p.RegUnLoadUserHiveA("Scratch"), kErrorPrivilegeNotHeld);
+  p.SetHivePrivilegesHeld(false);
+  EXPECT_EQ(p.EnableHivePrivileges(), kErrorPrivilegeNotHeld);
+  EXPECT_EQ(p.RegLoadUserHiveA("bob", kFile), kErrorPrivilegeNotHeld);
+  p.SetHivePrivilegesHeld(true);
+  EXPECT_EQ(p.EnableHivePrivileges(), kErrorSuccess);
+  EXPECT_EQ(p.RegLoadUserHiveA("bob", kFile), kErrorSuccess);
+  EXPECT_EQ(p.LoadedHiveNames(), Strings{"bob"});
+}
+
+TEST_F(MemoryUserHives, UnloadWritesChangesBackAndWaitsForEveryHandle) {
+  ASSERT_EQ(p.EnableHivePrivileges(), kErrorSuccess);
+  ASSERT_EQ(p.RegLoadUserHiveA("bob", kFile), kErrorSuccess);
+  EXPECT_EQ(p.RegLoadUserHiveA("other", kFile), kErrorSharingViolation);  // the loaded file
+  RegKey key = 0;
+  ASSERT_EQ(p.RegOpenKeyExA(kHkeyUsers, "bob\\Software", 0, kKeyAllAccess, &key), 0);
+  EXPECT_EQ(p.RegDeleteKeyA(key, "Brindlewick"), kErrorSuccess);
+  EXPECT_EQ(p.RegUnLoadUserHiveA("bob"), kErrorAccessDenied);  // a subkey's handle, as Windows
+  p.RegCloseKey(key);
+  ASSERT_EQ(p.RegUnLoadUserHiveA("bob"), kErrorSuccess);
+  EXPECT_FALSE(p.KeyExists(kHkeyUsers, "bob"));
+  EXPECT_TRUE(p.LoadedHiveNames().empty());
+  ASSERT_EQ(p.RegLoadUserHiveA("again", kFile), kErrorSuccess);
+  EXPECT_TRUE(p.KeyExists(kHkeyUsers, "again\\Software"));
+  EXPECT_FALSE(p.KeyExists(kHkeyUsers, "again\\Software\\Brindlewick"));  // the removal stayed
+}
+
+TEST_F(MemoryUserHives, AFileInUseOrNoHiveIsRefused) {
+  ASSERT_EQ(p.EnableHivePrivileges(), kErrorSuccess);
+  p.AddFile("C:\\users\\eve\\NTUSER.DAT", "regf");
+  EXPECT_EQ(p.RegLoadUserHiveA("eve", "C:\\users\\eve\\NTUSER.DAT"), 1017);
+  p.SetInUse(kFile, true);
+  EXPECT_EQ(p.RegLoadUserHiveA("bob", kFile), kErrorSharingViolation);
+  EXPECT_TRUE(p.LoadedHiveNames().empty());
+}
+
+TEST(MemoryRunningAccount, StandsForAUserOrTheSystemAccount) {
+  CMemoryPlatform p;
+  EXPECT_EQ(p.RunningAccountSid(), "S-1-5-21-0-0-0-1000");
+  EXPECT_FALSE(p.RunsAsLocalSystem());
+  p.SetRunningAccount("S-1-5-18");
+  EXPECT_TRUE(p.RunsAsLocalSystem());
+}
+
 }  // namespace
 
 // HKLM\Software\Vendor

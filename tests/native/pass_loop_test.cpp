@@ -15,6 +15,8 @@
 #include "engine/pass_state.h"
 #include "engine/removal.h"
 #include "tests/support/memory_platform.h"
+#include "engine/user_profiles.h"
+#include "platform/handles.h"
 #include "tests/native/expected_log.h"
 #include "tests/support/scripted_window.h"
 #include "tests/support/saved_globals.h"
@@ -467,6 +469,56 @@ TEST_F(PassLoopTest, CloseDuringAPass) {
         scripted.questions.back() == "Removal is not complete.  Are you sure you want to exit?";
     EXPECT_EQ(asked, c.closeQuestion);
   }
+}
+
+// A close while a stage visits another user's hive that it loaded: the pass unwinds (the stage's
+// key closed, the hive unloaded) before the process ends, as a close ends it otherwise.
+TEST_F(PassLoopTest, CloseDuringAUsersVisitUnloadsTheHiveBeforeTheEnd) {
+  using Action = CScriptedWindow::Action;
+  platform.SetString(kHkeyUsers, "scratch\\Software\\Brindlewick", "Skin", "dark");
+  platform.SaveHiveFile(kHkeyUsers, "scratch", "C:\\users\\bob\\NTUSER.DAT");
+  ASSERT_EQ(platform.EnableHivePrivileges(), 0);
+  ASSERT_EQ(platform.RegUnLoadUserHiveA("scratch"), 0);  // a plain key: deleted
+  // The hives loaded when the process ends (the scripted window's end throws, which would unwind
+  // the stage too: what counts is what is loaded at that moment).
+  struct CHiveWatchingWindow : CScriptedWindow {
+    [[noreturn]] void ShutDownAndExit(int code) override {
+      loadedAtExit = memory->LoadedHiveNames();
+      CScriptedWindow::ShutDownAndExit(code);
+    }
+    CMemoryPlatform* memory = nullptr;
+    std::vector<std::string> loadedAtExit{"<not ended>"};
+  } scripted;
+  scripted.memory = &platform;
+  scripted.Start(k1b2b3a);
+  CScriptedWindow* target = &scripted;
+  CMemoryPlatform* memory = &platform;
+  bool pastTheClose = false;
+  std::vector<std::string> loadedAtClose;
+  onStage = [&, target, memory](int stage) {
+    if (stage != 3) return;
+    target->Post({Action::kPress, {}, false, std::nullopt});  // Pause: Close is enabled
+    target->Post({Action::kClose, {}, false, std::nullopt});
+    CUserHives hives;
+    ASSERT_EQ(hives.Open(CUserProfile{"S-1-5-21-1-2-3-1001", "C:\\users\\bob"}), 0);
+    CRegKey key;
+    ASSERT_EQ(memory->RegOpenKeyExA(kHkeyUsers, hives.UserKey() + "\\Software", 0, kKeyRead,
+                                    key.Put()),
+              0);
+    loadedAtClose = memory->LoadedHiveNames();
+    YieldToUi();
+    pastTheClose = true;
+  };
+  try {
+    RunPassLoop(scripted, kVersion, kStages);
+  } catch (const CProcessExit& exit) {
+    exitCode = exit.code;
+  } catch (const CScriptEnded&) {
+  }
+  EXPECT_EQ(loadedAtClose, std::vector<std::string>{"QZRemove S-1-5-21-1-2-3-1001"});
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_FALSE(pastTheClose);
+  EXPECT_TRUE(scripted.loadedAtExit.empty()) << ::testing::PrintToString(scripted.loadedAtExit);
 }
 
 TEST_F(PassLoopTest, CloseAfterARemovalPassEndsWithoutQuestion) {

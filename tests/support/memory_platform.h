@@ -1,7 +1,7 @@
 // An in-memory registry and file tree behind IPlatform, for native tests.
 //
-// Registry: the four roots HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and
-// HKEY_CURRENT_CONFIG (HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes, as on
+// Registry: the five roots HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS
+// and HKEY_CURRENT_CONFIG (HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes, as on
 // Wine); key and value names compared without regard to letter case; subkeys enumerate in name
 // order, values in creation order; typed values; keys that refuse access beyond a mask.
 // Files: folders and files below drive letters ("C:\..."), case-blind names and "*" wildcards,
@@ -120,6 +120,24 @@ class CMemoryPlatform : public IPlatform {
   bool HasOwnDescriptor(const std::string& path) const;
   bool OwnDescriptorIsAdministrative(const std::string& path) const;
 
+  // ---- Other users' registries ----
+  // HKEY_USERS holds what the tests put there and the hives loaded into it. A hive file is a file
+  // of the file tree with a stored registry tree behind it: RegLoadUserHiveA copies that tree to
+  // HKEY_USERS\name, RegUnLoadUserHiveA writes the tree back to the file, as Windows does, and
+  // refuses with 5 while any handle is open in the hive (Windows' rule; Wine's is only the root's).
+  // Unloading a name that is no hive deletes that key with everything below it, as Wine does.
+  // The stored tree of the file at file becomes a copy of the key root\path with everything
+  // below it (the file is made, or its stored tree replaced), as RegSaveKeyA writes one.
+  void SaveHiveFile(RegKey root, const std::string& path, const std::string& file);
+  // Whether the account holds SeBackupPrivilege and SeRestorePrivilege (held by default, not
+  // enabled until EnableHivePrivileges; taking them away disables them).
+  void SetHivePrivilegesHeld(bool held);
+  // The account the process runs as (default "S-1-5-21-0-0-0-1000", Wine's user); "S-1-5-18"
+  // stands for the local system account.
+  void SetRunningAccount(const std::string& sid);
+  // The names loaded as hives under HKEY_USERS now, in name order.
+  std::vector<std::string> LoadedHiveNames() const;
+
   // ---- Faults and bookkeeping ----
   void InjectFault(const std::string& call, const std::string& path, long code);
   void ClearFaults();
@@ -208,6 +226,12 @@ class CMemoryPlatform : public IPlatform {
   void SetNamesOutsideCodePage(bool on);
   bool NamesMayNotConvert() override;
   long ExpandEnvironmentTextA(const std::string& src, std::string* expanded) override;
+  // ---- Other users' registries ----
+  std::string RunningAccountSid() override;
+  bool RunsAsLocalSystem() override;
+  long EnableHivePrivileges() override;
+  long RegLoadUserHiveA(const std::string& name, const std::string& path) override;
+  long RegUnLoadUserHiveA(const std::string& name) override;
 
  private:
   // A link (a folder link when folder) at path to target: the fixture behind AddFolderLink and

@@ -86,6 +86,15 @@ class CWin32World : public CContractWorld {
     if (made) links_.push_back(link);
     return made;
   }
+  bool SaveHive(const std::string& keyPath, const std::string& file) override {
+    if (g_win32Platform.EnableHivePrivileges() != ERROR_SUCCESS) return false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return false;
+    const LONG saved = RegSaveKeyA(key, file.c_str(), nullptr);
+    RegCloseKey(key);
+    return saved == ERROR_SUCCESS;
+  }
 
   void MakeUtf8Names(const std::string& keyPath, const std::string& folder,
                      const std::string& name, const std::string& valueName,
