@@ -19,6 +19,7 @@ set -u
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/wine_env.sh"
+source "$here/lib/e2e.sh"
 work=${QZ_WORK:-$build}/allusers-e2e
 template=${QZ_WINE_TEMPLATE:-$build/wine-template}
 qz_prepare_template "$template" || exit 1
@@ -26,11 +27,6 @@ rm -rf "$work"
 qz_fresh_prefix "$template" "$work" || exit 1
 qz_wine_env "$work"
 
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}" >/dev/null 2>&1; then echo "PASS $1"; passed=$((passed + 1))
-  else echo "FAIL $1"; failed=$((failed + 1)); fi
-}
 w() { timeout 300 wine "$@"; }
 # The hives the driver loads live in the wineserver: it must outlive every program of the check.
 timeout 900 wineserver -p >/dev/null 2>&1 &
@@ -64,10 +60,10 @@ w reg delete 'HKCU\Software\QZSeed' /f >/dev/null 2>&1
 # Carol is logged on: her hive is where the system keeps a logged-on user's.
 check "carol logged on" w "$build/qz_driver.exe" --load-hive "$carol" 'C:\users\carol\NTUSER.DAT'
 
-log="$c/qzlog"
 w "$build/QZRemove.exe" /remove /complete /files /allusers /quiet /log 'C:\qzlog' \
   /report 'C:\qzlog\r.json' >"$work/console.txt" 2>&1
-echo "removal exit code $?"
+CODE=$?
+expect_code "/allusers removal" 0
 console=$(tr -d '\r' <"$work/console.txt")
 for item in 'HKEY_CURRENT_USER\Software\Brindlewick\The Quazium' \
     "HKEY_USERS\\$bob\\Software\\Brindlewick\\The Quazium" \
@@ -89,7 +85,7 @@ check "nothing left loaded under the tool's name" bash -c \
 check "carol's key gone where she is logged on" bash -c \
   "! timeout 300 wine reg query 'HKU\\$carol\\Software\\Brindlewick\\The Quazium' >/dev/null 2>&1"
 check "carol's other keys stay" w reg query "HKU\\$carol\\$usf"
-backup=$(ls -d "$log/QZRemove Backup/"* 2>/dev/null | head -1)
+backup=$(winepath -u "$(backup_folder "$work/console.txt")" 2>/dev/null)
 reg=$(iconv -f UTF-16LE -t UTF-8 "$backup/registry.reg" 2>/dev/null | tr -d '\r')
 for sid in $bob $carol; do
   check "registry.reg holds $sid's keys" grep -qxF "[HKEY_USERS\\$sid\\Software\\Brindlewick\\The Quazium]" <<<"$reg"
@@ -112,5 +108,4 @@ check "nothing left loaded after the restore" bash -c \
 
 w "$build/qz_driver.exe" --unload-hive "$carol" >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally
