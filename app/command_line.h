@@ -21,15 +21,15 @@
 //
 // The arguments are those the system's command-line splitting gives (quotes removed), in the
 // system's ANSI code page, without the program name. An argument with a character that the code
-// page cannot hold is refused: its ANSI form would name another folder or file (a best-fit "o" for an
-// "o" with a macron, or a '?' that a file search takes as a wildcard).
+// page cannot hold is refused: its ANSI form would name another folder or file (a best-fit "o" for
+// an "o" with a macron, or a '?' that a file search takes as a wildcard).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 
 struct CCommandLine {
   enum class Mode {

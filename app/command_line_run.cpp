@@ -8,7 +8,7 @@
 #include "app/results_log.h"
 #include "app/run_folders.h"
 #include "app/run_setup.h"
-#include "engine/own_folders.h"
+#include "engine/folders/own_folders.h"
 
 namespace {
 

@@ -48,10 +48,11 @@ constexpr char kOutOfMemoryLine[] = "The Quazium Removal Tool ran out of memory 
 // 4. The /log, /report and /restore paths are made full paths (IRunSystem::FullPath).
 // 5. /search and /remove run RunSinglePass, /restore RunRestore, with the log in
 //    CommandLineLogFolder, made with its parents first, each with the tool's own descriptor
-//    (engine/own_folders.h). When it cannot be made ("Unable to create the log folder <folder>
-//    (errno <n>)") or cannot be trusted ("The folder <folder> cannot be trusted (<reason>)"), that
-//    line is shown and the run ends with kExitLogFolder before it searches, removes or restores
-//    anything. (A refused command line still ends with kExitInvalidCommandLine, without a log.)
+//    (engine/folders/own_folders.h). When it cannot be made ("Unable to create the log folder
+//    <folder> (errno <n>)") or cannot be trusted ("The folder <folder> cannot be trusted
+//    (<reason>)"), that line is shown and the run ends with kExitLogFolder before it searches,
+//    removes or restores anything. (A refused command line still ends with kExitInvalidCommandLine,
+//    without a log.)
 // 6. Memory running out anywhere in the run ends it: kOutOfMemoryLine on the console (or in a box)
 //    and in the log when one is open, and kExitFailure; never an abort.
 int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,

@@ -4,7 +4,7 @@
 #include "app/pump.h"
 #include "app/results_log.h"
 #include "app/run_report.h"
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 
 CCommandLineRunWindow::CCommandLineRunWindow(IPassWindow& window, const CRunSetup& setup,
                                              const char* endedByUserLine)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/pass_window.h"
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 
 // An item line of a pass in structured form and the stage (0..9) that reported it.
 struct CStagedItem {

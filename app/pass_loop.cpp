@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
-#include "app/exit_code.h"
 #include "app/command_line_run_window.h"
+#include "app/exit_code.h"
 #include "app/pass_host.h"
 #include "app/pump.h"
 #include "app/results_log.h"
 #include "app/run_setup.h"
-#include "engine/backup.h"
-#include "engine/pass_state.h"
-#include "engine/read_registry_path.h"
-#include "engine/shell_folders.h"
+#include "engine/backup/backup.h"
+#include "engine/folders/shell_folders.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/read_registry_path.h"
 #include "plan/stages.h"
 #include "platform/platform.h"
 

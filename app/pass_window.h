@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 #include "resources/resource.h"
 
 // Control numbers of the search dialog that the loop names, from the dialog's own resource header.
@@ -81,8 +81,8 @@ class IPassWindow {
   // label "Restored these items:", Start and Close disabled, and the dialog running (not paused).
   // EndCommandLinePass ends it as it ends a pass.
   virtual void StartCommandLineRestore() = 0;
-  // After the pass's (or restore's) summary: the window stays for reading the results, Start and the option
-  // buttons disabled (the command line asked for one pass), Close enabled.
+  // After the pass's (or restore's) summary: the window stays for reading the results, Start and
+  // the option buttons disabled (the command line asked for one pass), Close enabled.
   virtual void EndCommandLinePass() = 0;
   // Handles messages until the user closes the window or the quit message arrives; at once for a
   // run without a window.

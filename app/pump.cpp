@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/results_log.h"
-#include "engine/backup.h"
-#include "engine/user_profiles.h"
+#include "engine/backup/backup.h"
+#include "engine/users/user_profiles.h"
 
 bool g_workInProgress = false;
 int g_animationPhase = 0;

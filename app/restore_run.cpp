@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/exit_code.h"
 #include "app/command_line_run_window.h"
+#include "app/exit_code.h"
 #include "app/pump.h"
 #include "app/results_log.h"
-#include "engine/pass_state.h"
-#include "engine/restore.h"
+#include "engine/backup/restore.h"
+#include "engine/pass/pass_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The restore of what a removal saved (/restore <backup folder>): engine/restore.h's restore run
-// as a pass from the command line runs.
+// The restore of what a removal saved (/restore <backup folder>): engine/backup/restore.h's restore
+// run as a pass from the command line runs.
 #pragma once
 
 #include "app/pass_window.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "app/pump.h"
-#include "engine/local_time.h"
+#include "engine/pass/local_time.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/run_folders.h"
 
-#include "engine/folder_paths.h"
-#include "engine/read_registry_path.h"
-#include "engine/shell_folders.h"
+#include "engine/folders/folder_paths.h"
+#include "engine/folders/shell_folders.h"
+#include "engine/registry/read_registry_path.h"
 #include "platform/platform.h"
 
 std::string CommandLineLogFolder(const std::string& logSwitchFolder, bool localSystem) {

@@ -1,5 +1,5 @@
 // The log's folder of a run from the command line (the folders are made with
-// engine/folder_paths.h's MakeFolderWithParents).
+// engine/folders/folder_paths.h's MakeFolderWithParents).
 #pragma once
 
 #include <string>

@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/folder_paths.h"
+#include "engine/folders/folder_paths.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 #include "platform/platform.h"

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 
 // One report line of the run as an item.
 struct CReportEntry {

@@ -1,8 +1,8 @@
 #include "app/run_setup.h"
 
 #include "app/run_folders.h"
-#include "engine/folder_paths.h"
-#include "engine/own_folders.h"
+#include "engine/folders/folder_paths.h"
+#include "engine/folders/own_folders.h"
 
 CRunReport NewRunReport(const CRunSetup& setup, std::int64_t startTime) {
   CRunReport report;

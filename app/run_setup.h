@@ -20,8 +20,8 @@ struct CRunSetup {
 CRunReport NewRunReport(const CRunSetup& setup, std::int64_t startTime);
 
 // Writes the report to path, making its folder (and the folders above) first when missing, with
-// the tool's own descriptor (engine/own_folders.h). Returns the empty text when the report was
-// written, else the line that tells why not: "The folder <folder> cannot be trusted (<reason>)"
+// the tool's own descriptor (engine/folders/own_folders.h). Returns the empty text when the report
+// was written, else the line that tells why not: "The folder <folder> cannot be trusted (<reason>)"
 // for an existing folder the tool may not write into, else
 // "Unable to write the report <path> (errno <n>)".
 std::string WriteRunReportAndTell(const CRunReport& report, const std::string& path);

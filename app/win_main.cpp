@@ -12,7 +12,7 @@
 #include "app/win_own_version.h"
 #include "app/win_run_system.h"
 #include "app/win_search_dlg.h"
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 #include "platform/ansi_text.h"
 #include "platform/platform.h"
 #include "platform/win_platform.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/win_dialog.h"
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 
 class CQZSearchDlg : public CDialogBase {
  public:

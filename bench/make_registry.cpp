@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/synthetic_tree.h"
-#include "engine/known_products.h"
+#include "engine/pass/known_products.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/synthetic_tree.h"
-#include "engine/known_products.h"
 #include "discovery/registry_scan.h"
-#include "engine/pass_state.h"
-#include "engine/removal.h"
+#include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "tests/support/memory_platform.h"
 
 namespace {

@@ -26,11 +26,11 @@
 #include "app/results_log.h"
 #include "bench/bench_window.h"
 #include "bench/ticks.h"
-#include "engine/backup.h"
-#include "engine/known_products.h"
 #include "discovery/registry_scan.h"
-#include "engine/pass_state.h"
-#include "engine/removal.h"
+#include "engine/backup/backup.h"
+#include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "platform/win_platform.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/pass_state.h"
-#include "engine/registry_names.h"
-#include "engine/string_data.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/registry_names.h"
+#include "engine/registry/string_data.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 

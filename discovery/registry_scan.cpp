@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/known_products.h"
-#include "engine/growing_buffer.h"
-#include "engine/pass_state.h"
-#include "engine/registry_names.h"
-#include "engine/removal.h"
-#include "engine/status_detail.h"
-#include "engine/string_data.h"
-#include "engine/value_bytes.h"
+#include "engine/lines/status_detail.h"
+#include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/growing_buffer.h"
+#include "engine/registry/registry_names.h"
+#include "engine/registry/string_data.h"
+#include "engine/registry/value_bytes.h"
+#include "engine/removal/removal.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "discovery/app_folder.h"
-#include "engine/pass_state.h"
-#include "engine/removal.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "platform/handles.h"
 #include "platform/platform.h"
 

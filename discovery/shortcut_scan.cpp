@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "discovery/shell_link.h"
-#include "engine/pass_state.h"
-#include "engine/protected_folders.h"
-#include "engine/read_registry_path.h"
-#include "engine/removal.h"
-#include "engine/status_detail.h"
-#include "engine/string_array.h"
+#include "engine/folders/protected_folders.h"
+#include "engine/lines/status_detail.h"
+#include "engine/pass/pass_state.h"
+#include "engine/pass/string_array.h"
+#include "engine/registry/read_registry_path.h"
+#include "engine/removal/removal.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 

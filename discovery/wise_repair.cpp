@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "discovery/app_folder.h"
-#include "engine/pass_state.h"
-#include "engine/registry_names.h"
-#include "engine/removal.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/registry_names.h"
+#include "engine/removal/removal.h"
 #include "platform/platform.h"
 
 void RemoveWiseRepairEntries(const std::string& repairPath) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/removal_places.h"  // kWiseRepairKey
+#include "engine/places/removal_places.h"  // kWiseRepairKey
 
 // Removes (or, in search mode, reports) every subkey of the HKEY_LOCAL_MACHINE key repairPath
 // whose tree holds a string value naming the product's executable, together with the application

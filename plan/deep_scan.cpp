@@ -2,7 +2,7 @@
 #include <string>
 
 #include "discovery/registry_scan.h"
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 #include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"

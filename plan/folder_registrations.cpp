@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/pass_state.h"
-#include "engine/removal.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "plan/installer_paths.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"

@@ -3,11 +3,11 @@
 // installer cache folder.
 #include <string>
 
-#include "engine/known_products.h"
-#include "engine/pass_state.h"
-#include "engine/read_registry_path.h"
-#include "engine/registry_names.h"
-#include "engine/removal.h"
+#include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/read_registry_path.h"
+#include "engine/registry/registry_names.h"
+#include "engine/removal/removal.h"
 #include "plan/installer_paths.h"
 #include "plan/other_users.h"
 #include "plan/registry_views.h"

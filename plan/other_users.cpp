@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "engine/pass_state.h"
-#include "engine/removal.h"
-#include "engine/shell_folders.h"
-#include "engine/string_data.h"
+#include "engine/folders/shell_folders.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/string_data.h"
+#include "engine/removal/removal.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/user_profiles.h"
+#include "engine/users/user_profiles.h"
 
 // A user as a stage's visit sees it: the profile, and the user's registry below HKEY_USERS.
 struct CUserVisit {

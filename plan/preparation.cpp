@@ -3,7 +3,7 @@
 #include <string>
 
 #include "discovery/registry_scan.h"
-#include "engine/known_products.h"
+#include "engine/pass/known_products.h"
 #include "plan/installer_paths.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"

@@ -2,8 +2,8 @@
 // registration of its executable.
 #include <string>
 
-#include "engine/removal.h"
-#include "engine/removal_places.h"
+#include "engine/places/removal_places.h"
+#include "engine/removal/removal.h"
 #include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"

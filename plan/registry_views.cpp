@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "engine/pass_state.h"
-#include "engine/removal.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "platform/ansi_text.h"
 
 namespace {

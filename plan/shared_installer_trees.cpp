@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/pass_state.h"
-#include "engine/registry_names.h"
-#include "engine/removal.h"
-#include "engine/removal_places.h"
+#include "engine/pass/pass_state.h"
+#include "engine/places/removal_places.h"
+#include "engine/registry/registry_names.h"
+#include "engine/removal/removal.h"
 #include "plan/other_users.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "discovery/shortcut_scan.h"
-#include "engine/pass_state.h"
-#include "engine/read_registry_path.h"
-#include "engine/shell_folders.h"
+#include "engine/folders/shell_folders.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/read_registry_path.h"
 #include "plan/other_users.h"
 #include "plan/stages.h"
 

@@ -1,10 +1,10 @@
 // Stage 1: the product's own uninstall entries and the install folders they name.
 #include <string>
 
-#include "engine/pass_state.h"
-#include "engine/read_registry_path.h"
-#include "engine/removal.h"
-#include "engine/status_detail.h"
+#include "engine/lines/status_detail.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/read_registry_path.h"
+#include "engine/removal/removal.h"
 #include "plan/installer_paths.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"

@@ -146,7 +146,7 @@ class IPlatform {
   virtual long RegOpenKeyExA(RegKey key, const std::string& subKey, std::uint32_t options,
                              std::uint32_t samDesired, RegKey* result) = 0;
   // Opens or creates subKey with every missing parent. The tool creates keys only to restore a
-  // backup (one name at a time, engine/restore.h); tests, fixtures and the demo use it too.
+  // backup (one name at a time, engine/backup/restore.h); tests, fixtures and the demo use it too.
   virtual long RegCreateKeyExA(RegKey key, const std::string& subKey, std::uint32_t samDesired,
                                RegKey* result) = 0;
   virtual long RegCloseKey(RegKey key) = 0;

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/results_log.h"
-#include "engine/read_registry_path.h"
+#include "engine/registry/read_registry_path.h"
 #include "platform/handles.h"
 #include "tests/contract/contract_world.h"
-#include "tests/support/scripted_window.h"
 #include "tests/support/saved_globals.h"
+#include "tests/support/scripted_window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/read_registry_path.h"
+#include "engine/registry/read_registry_path.h"
 #include "platform/ansi_text.h"
 #include "platform/handles.h"
 #include "tests/contract/contract_world.h"

@@ -1,7 +1,7 @@
 // The already-handled lists' lookup, natively (Windows-1252 rules) and under Wine (the system's
 // ANSI code page and upper-case table, Windows-1252 in the test prefix): the same table must hold
 // for both.
-#include "engine/string_array.h"
+#include "engine/pass/string_array.h"
 
 #include <gtest/gtest.h>
 

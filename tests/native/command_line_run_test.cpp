@@ -20,14 +20,14 @@
 #include "app/quiet_window.h"
 #include "app/results_log.h"
 #include "app/run_folders.h"
-#include "engine/pass_state.h"
-#include "engine/reg_file.h"
-#include "engine/removal.h"
+#include "engine/pass/pass_state.h"
+#include "engine/regfile/reg_file.h"
+#include "engine/removal/removal.h"
+#include "tests/native/expected_log.h"
 #include "tests/support/memory_platform.h"
 #include "tests/support/report_line.h"
-#include "tests/native/expected_log.h"
-#include "tests/support/scripted_window.h"
 #include "tests/support/saved_globals.h"
+#include "tests/support/scripted_window.h"
 
 namespace {
 

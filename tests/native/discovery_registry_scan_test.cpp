@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/known_products.h"
 #include "discovery/registry_scan.h"
+#include "engine/pass/known_products.h"
 #include "plan/stages.h"
 #include "tests/support/recording_ui.h"
 

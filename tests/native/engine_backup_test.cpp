@@ -1,6 +1,6 @@
 // The backup of a really-remove pass: what it removes is written to the backup folder first, in
 // the registry editor's format and as moved files, and nothing goes whose backup failed.
-#include "engine/backup.h"
+#include "engine/backup/backup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/local_time.h"
-#include "engine/removal.h"
+#include "engine/pass/local_time.h"
+#include "engine/removal/removal.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/reg_file_items.h"
 

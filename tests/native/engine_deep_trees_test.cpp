@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "discovery/registry_scan.h"
-#include "engine/known_products.h"
-#include "engine/removal.h"
+#include "engine/pass/known_products.h"
+#include "engine/removal/removal.h"
 #include "tests/support/recording_ui.h"
 
 namespace {

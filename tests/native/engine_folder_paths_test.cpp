@@ -1,6 +1,6 @@
 // The folder paths the tool makes: folders made with their parents, the folder of a file, and
 // separators found character by character in a double-byte code page.
-#include "engine/folder_paths.h"
+#include "engine/folders/folder_paths.h"
 
 #include <gtest/gtest.h>
 

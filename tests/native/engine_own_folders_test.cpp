@@ -1,5 +1,5 @@
 // The folders the tool writes into: which existing ones it trusts, and how it makes the others.
-#include "engine/own_folders.h"
+#include "engine/folders/own_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/pass_state.h"
-#include "engine/protected_folders.h"
-#include "engine/removal.h"
+#include "engine/folders/protected_folders.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "tests/support/recording_ui.h"
 
 namespace {

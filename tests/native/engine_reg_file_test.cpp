@@ -2,7 +2,7 @@
 // editor would write it, what the parser reads (its own output, the editor's forms and a
 // person's edits), where it stops on a malformed line, and written-then-parsed round trips over
 // generated keys.
-#include "engine/reg_file.h"
+#include "engine/regfile/reg_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The one walk of registry names: every walk that uses it reads names that take more bytes than
 // RegQueryInfoKeyA counts, as long names do on a double-byte ANSI code page (932: two bytes a
 // character) and in UTF-8 (65001: up to three bytes a UTF-16 unit), in both code pages.
-#include "engine/registry_names.h"
+#include "engine/registry/registry_names.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "discovery/app_folder.h"
 #include "discovery/registry_scan.h"
 #include "discovery/wise_repair.h"
-#include "engine/known_products.h"
-#include "engine/protected_folders.h"
-#include "engine/removal.h"
+#include "engine/folders/protected_folders.h"
+#include "engine/pass/known_products.h"
+#include "engine/removal/removal.h"
 #include "platform/handles.h"
 #include "tests/support/recording_ui.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/pass_state.h"
-#include "engine/removal.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "tests/support/recording_ui.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The restore of a backup: registry keys and values made back from registry.reg, folders and
 // files copied back from files\, nothing overwritten, nothing restored twice, and a damaged backup
 // reported item by item; and the round trip through the removal engine's own backups.
-#include "engine/restore.h"
+#include "engine/backup/restore.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/backup.h"
-#include "engine/known_products.h"
-#include "engine/removal.h"
-#include "engine/removal_places.h"
-#include "engine/restore_parts.h"
+#include "engine/backup/backup.h"
+#include "engine/backup/restore_parts.h"
+#include "engine/pass/known_products.h"
+#include "engine/places/removal_places.h"
+#include "engine/removal/removal.h"
 #include "platform/handles.h"
 #include "tests/support/recording_ui.h"
-#include "tests/support/saved_globals.h"
 #include "tests/support/reg_file_items.h"
+#include "tests/support/saved_globals.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ CRegFileValue Text(const std::string& name, const std::string& text) {
   return Value(name, kRegSz, text + std::string(1, '\0'));
 }
 
-// A backup in the layout of engine/backup.h, built item by item: registry.reg from WriteRegFile,
-// items.txt line by line, and the files below files\ on the platform.
+// A backup in the layout of engine/backup/backup.h, built item by item: registry.reg from
+// WriteRegFile, items.txt line by line, and the files below files\ on the platform.
 struct CBackupBuilder {
   explicit CBackupBuilder(CMemoryPlatform& p) : platform(p) {}
 

@@ -1,6 +1,6 @@
 // A user's registry reached for a visit: where the system has it, or loaded from the user's hive
 // files under the tool's name, and a hive that is in use.
-#include "engine/user_profiles.h"
+#include "engine/users/user_profiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The one reader of a value's bytes: a value that another program rewrites longer between the
 // moment its size is known and the read is read again whole, by name and by index; one that keeps
 // growing gives up with 234 after a bounded number of reads; the deep scan's data limit holds.
-#include "engine/value_bytes.h"
+#include "engine/registry/value_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/string_data.h"
+#include "engine/registry/string_data.h"
 #include "platform/handles.h"
 #include "tests/support/memory_platform.h"
 #include "tests/support/saved_globals.h"

@@ -1,4 +1,4 @@
-#include "engine/known_products.h"
+#include "engine/pass/known_products.h"
 
 #include <gtest/gtest.h>
 

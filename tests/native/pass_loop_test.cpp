@@ -11,15 +11,15 @@
 
 #include "app/pump.h"
 #include "app/results_log.h"
-#include "engine/backup.h"
-#include "engine/pass_state.h"
-#include "engine/removal.h"
-#include "tests/support/memory_platform.h"
-#include "engine/user_profiles.h"
+#include "engine/backup/backup.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
+#include "engine/users/user_profiles.h"
 #include "platform/handles.h"
 #include "tests/native/expected_log.h"
-#include "tests/support/scripted_window.h"
+#include "tests/support/memory_platform.h"
 #include "tests/support/saved_globals.h"
+#include "tests/support/scripted_window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/known_products.h"
+#include "engine/pass/known_products.h"
 #include "plan/stages.h"
 #include "tests/support/plan_installation.h"
 #include "tests/support/recording_ui.h"

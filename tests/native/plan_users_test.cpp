@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/known_products.h"
-#include "engine/restore.h"
+#include "engine/backup/restore.h"
+#include "engine/pass/known_products.h"
 #include "plan/other_users.h"
 #include "plan/stages.h"
 #include "tests/support/recording_ui.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/known_products.h"
+#include "engine/pass/known_products.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 #include "tests/support/plan_installation.h"

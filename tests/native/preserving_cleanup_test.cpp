@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/known_products.h"
-#include "engine/removal.h"
+#include "engine/pass/known_products.h"
+#include "engine/removal/removal.h"
 #include "tests/support/recording_ui.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/read_registry_path.h"
+#include "engine/registry/read_registry_path.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/pass_state.h"
-#include "engine/removal.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "platform/ansi_text.h"
 #include "tests/support/memory_platform.h"
 #include "tests/support/recording_ui.h"

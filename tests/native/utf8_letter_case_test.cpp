@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/protected_folders.h"
-#include "engine/string_array.h"
+#include "engine/folders/protected_folders.h"
+#include "engine/pass/string_array.h"
 #include "platform/ansi_text.h"
 #include "platform/ansi_text_native.h"
 #include "platform/handles.h"

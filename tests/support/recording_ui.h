@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/backup.h"
-#include "engine/pass_state.h"
+#include "engine/backup/backup.h"
+#include "engine/pass/pass_state.h"
 #include "tests/support/memory_platform.h"
 #include "tests/support/saved_globals.h"
 

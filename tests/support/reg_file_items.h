@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/reg_file.h"
+#include "engine/regfile/reg_file.h"
 
 inline CRegFileValue Value(std::string name, std::uint32_t type, std::string data) {
   CRegFileValue value;

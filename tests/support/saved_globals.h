@@ -4,7 +4,7 @@
 // member (so it is restored last), or a test holds one as its first local.
 #pragma once
 
-#include "engine/pass_state.h"
+#include "engine/pass/pass_state.h"
 #include "platform/platform.h"
 
 class CSavedGlobals {

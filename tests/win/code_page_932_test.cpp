@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "discovery/registry_scan.h"
-#include "engine/removal.h"
+#include "engine/removal/removal.h"
 #include "plan/stages.h"
 #include "platform/ansi_text.h"
 #include "platform/win_platform.h"
@@ -93,7 +93,8 @@ TEST_F(CodePage932, ALongJapaneseProductTreeIsListedAndRemovedWhole) {
 }
 
 // The product's name is not found across a character's boundary: "\x83Q" is one character whose
-// trail byte is the letter Q, so "\x83Quazium" does not name the product... but "\x83QQuazium" does.
+// trail byte is the letter Q, so "\x83Quazium" does not name the product... but "\x83QQuazium"
+// does.
 TEST_F(CodePage932, TheProductNameIsFoundOnlyAsWholeCharacters) {
   EXPECT_FALSE(MentionsProduct("\x83Quazium"));
   EXPECT_TRUE(MentionsProduct("\x83QQuazium"));

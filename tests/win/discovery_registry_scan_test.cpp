@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/pass_state.h"
 #include "discovery/registry_scan.h"
+#include "engine/pass/pass_state.h"
 #include "platform/win_platform.h"
 #include "tests/support/saved_globals.h"
 

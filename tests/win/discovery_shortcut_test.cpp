@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/pass_state.h"
-#include "engine/read_registry_path.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/read_registry_path.h"
 #include "plan/stages.h"
 #include "platform/win_platform.h"
 #include "tests/support/saved_globals.h"

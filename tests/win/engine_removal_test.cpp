@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/pass_state.h"
 #include "discovery/registry_scan.h"
-#include "engine/protected_folders.h"
-#include "engine/read_registry_path.h"
-#include "engine/removal.h"
+#include "engine/folders/protected_folders.h"
+#include "engine/pass/pass_state.h"
+#include "engine/registry/read_registry_path.h"
+#include "engine/removal/removal.h"
 #include "platform/win_platform.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/saved_globals.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/backup.h"
-#include "engine/pass_state.h"
-#include "engine/removal.h"
-#include "engine/restore.h"
+#include "engine/backup/backup.h"
+#include "engine/backup/restore.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
 #include "platform/win_platform.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/reg_file_items.h"

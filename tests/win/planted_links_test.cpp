@@ -7,7 +7,7 @@
 
 #include "app/results_log.h"
 #include "app/run_report.h"
-#include "engine/own_folders.h"
+#include "engine/folders/own_folders.h"
 #include "platform/win_platform.h"
 #include "tests/support/saved_globals.h"
 #include "tests/win/scratch_files.h"

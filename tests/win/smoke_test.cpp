@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/string_array.h"
+#include "engine/pass/string_array.h"
 
 TEST(WinSmoke, StringArrayLinks) {
   CStringArray list;

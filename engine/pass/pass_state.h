@@ -1,0 +1,130 @@
+// What every stage of a pass shares: the user's choices, the port to the window (pump, results
+// pane and log), the state a pass keeps, and the facts a run keeps.
+//
+// engine/, plan/ and discovery/ reach the window only through IPassUi, which app/ implements; in
+// native tests a recording implementation stands in for it.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/pass/known_products.h"
+#include "engine/pass/string_array.h"
+
+// The user's choices as the search dialog holds them.
+struct RemovalOptions {
+  std::int32_t removalType = -1;   // -1 none, 0 partial, 1 complete
+  std::int32_t whatToRemove = -1;  // -1 none, 0 registry, installer files and shortcuts only,
+                                   // 1 application files and folders too
+  std::int32_t reallyRemove = -1;  // -1 none, 0 search and report only, 1 really remove
+  bool deepScan = false;           // Ctrl and Alt were held at the last press of Start
+};
+
+// What became of an item that a report line names.
+enum class ItemOutcome {
+  kRemoved,    // removed (really-remove mode)
+  kFound,      // found (search mode, and the deep scan's lines)
+  kFailed,     // could not be removed or opened; a failure line, counted
+  kScheduled,  // could not be removed now and waits for the next restart; a failure line, counted
+  kRestored,   // put back by a restore (engine/backup/restore.h); its failures are kFailed
+};
+
+// One report line of an item in structured form: the kind word ("registry key", "registry value",
+// "file", "folder"; "backup" for a restore's unreadable backup folder), the item's path text, the
+// outcome and the detail text (empty on success).
+struct CReportedItem {
+  std::string kind;
+  std::string path;
+  ItemOutcome outcome = ItemOutcome::kFound;
+  std::string detail;
+};
+
+// The window as the stages of a pass see it.
+class IPassUi {
+ public:
+  virtual ~IPassUi() = default;
+  // Handles pending window messages; holds while the user has paused the pass; may end the
+  // process when the user closes the window.
+  virtual void YieldToUi() = 0;
+  // One report line to the log and the results pane (pumping the window on the way).
+  virtual void AppendResult(const std::string& text) = 0;
+  // The choices as the dialog holds them now.
+  virtual RemovalOptions Options() = 0;
+  // Every item line in structured form, just before its text goes to AppendResult: for a
+  // machine-readable account of the pass. Lines that name no item (separators, learning notes)
+  // come only through AppendResult.
+  virtual void ItemReported(const CReportedItem& /*item*/) {}
+  // The calendar time now, in seconds since 1970 (the backup folder's name).
+  virtual std::int64_t CalendarTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+};
+
+extern IPassUi* g_ui;
+
+// Forwarders to g_ui, so that the stages read as plain procedures.
+void YieldToUi();
+void AppendResult(const std::string& text);
+RemovalOptions CurrentOptions();
+
+// What a pass starts from nothing: a pass start assigns a new value (g_pass = CPassState{}), so
+// nothing of the previous pass can be forgotten in the reset.
+struct CPassState {
+  std::int32_t failedCount = 0;  // failure lines of the pass
+  std::int32_t scheduledCount = 0;  // of those, items that wait for the next restart
+  // The already-handled lists: each item is entered before it is attempted, so nothing is
+  // attempted or reported twice in one pass.
+  CStringArray handledFolders;
+  CStringArray handledFiles;
+  CStringArray handledKeys;
+  CStringArray handledValues;
+  CStringArray examinedShortcuts;
+  // Folders that folder removal refused as system folders in this pass (each reported once).
+  CStringArray refusedFolders;
+  // The backup folder of what this pass removed (engine/backup/backup.h), or empty while it made
+  // none.
+  std::string backupFolder;
+  // Every user (plan/other_users.h): whether this pass has listed the profiles (its lines for the
+  // profiles left out come once), and the users whose registry it could not reach (each reported
+  // once, then passed over).
+  bool usersListed = false;
+  CStringArray unreachableUsers;
+};
+extern CPassState g_pass;
+
+// The members of g_pass under the names the engine, the stages and the tests use.
+extern std::int32_t& g_failedCount;
+extern CStringArray& g_handledFolders;
+extern CStringArray& g_handledFiles;
+extern CStringArray& g_handledKeys;
+extern CStringArray& g_handledValues;
+extern CStringArray& g_examinedShortcuts;
+extern CStringArray& g_refusedFolders;
+
+// Facts read once at start-up (empty when the registry value is missing).
+struct StartupFacts {
+  std::string systemRootFolder;  // the Windows folder
+  std::string personalFolder;    // the user's documents folder; the log lives here
+  std::string appDataFolder;     // the user's application-data folder
+  std::string versionText;       // " V5.0 revision 1 x64 Edition", or shorter
+};
+
+// What the run keeps from pass to pass.
+struct CRunState {
+  StartupFacts startupFacts;
+  // The known-product table: rebuilt at every pass start, extended by the learning scan.
+  std::vector<KnownProduct> knownProducts;
+  // Where really-remove passes make their backup folders (engine/backup/backup.h); empty: no
+  // backups.
+  std::string backupRoot;
+  // Whether the stages also visit the registry's 32-bit view (the copies under Wow6432Node) of
+  // the locations 64-bit Windows keeps separately for 32-bit programs: set at start-up, true for
+  // the x64 program; the x86 program visits only its own view.
+  bool visits32BitView = false;
+  // Whether the passes visit every user's profile besides the user the tool runs as (/allusers,
+  // or a run from the command line as the local system account).
+  bool allUsers = false;
+};
+extern CRunState g_run;
+
+extern StartupFacts& g_startupFacts;

@@ -1,0 +1,205 @@
+// Removal of single files and of folder trees, sub-folders first; in search mode they are only
+// reported. Application items are left alone unless the user chose application files and folders.
+// A file held open by a running program is removed at the next restart instead, and so is each
+// folder that only such files keep from being removed.
+#include <string>
+#include <vector>
+
+#include "engine/backup/backup.h"
+#include "engine/folders/held_file.h"
+#include "engine/folders/protected_folders.h"
+#include "engine/lines/status_detail.h"
+#include "engine/pass/pass_state.h"
+#include "engine/removal/removal.h"
+#include "platform/handles.h"
+
+namespace {
+
+const char kAtRestart[] = "; removed at the next restart";
+
+struct SubFolder {
+  std::string name;
+  bool isLink = false;
+};
+
+// What became of an item in really-remove mode, as the folder that holds it needs to know.
+enum class Fate {
+  kRemoved,    // removed now
+  kVanished,   // not there any more (removed meanwhile by someone else)
+  kScheduled,  // removed at the next restart
+  kKept,       // still there
+};
+
+bool IsLink(std::uint32_t attributes) { return (attributes & kAttrReparsePoint) != 0; }
+
+bool ReallyRemove() { return CurrentOptions().reallyRemove != 0; }
+
+// The first checks every file and folder request goes through: an application item under the
+// choice "registry entries, installer files and shortcuts only" is not handled, and neither is a
+// path that does not exist (any other outcome of _access counts as existing).
+bool OutOfScope(const std::string& path, bool isAppItem) {
+  if (isAppItem && CurrentOptions().whatToRemove == 0) return true;
+  return g_platform->CrtAccess(path, 0) == kEnoent;
+}
+
+// Reports an item that could not be removed (error is the errno value). When scheduleAtRestart is
+// set the item is recorded for removal at the next restart; the line says so when that worked.
+Fate ReportUnremoved(const std::string& item, const std::string& path, int error,
+                     bool scheduleAtRestart) {
+  if (scheduleAtRestart &&
+      g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) == kErrorSuccess) {
+    ReportItem(item, ErrnoDetail(error) + kAtRestart, true);
+    return Fate::kScheduled;
+  }
+  ReportItem(item, ErrnoDetail(error));
+  return Fate::kKept;
+}
+
+// Removes one file into the pass's backup (engine/backup/backup.h): a file that a running program
+// holds is copied there and removed at the next restart.
+Fate RemoveOneFileIntoBackup(const std::string& item, const std::string& path) {
+  int error = 0;
+  switch (BackUpAndRemoveFile(path, &error)) {
+    case FileBackupOutcome::kRemoved:
+      return Fate::kRemoved;
+    case FileBackupOutcome::kVanished:
+      return Fate::kVanished;
+    case FileBackupOutcome::kAtRestart:
+      ReportItem(item, ErrnoDetail(error) + kAtRestart, true);
+      return Fate::kScheduled;
+    case FileBackupOutcome::kFailed:
+      break;
+  }
+  ReportItem(item, error == 0 ? std::string(kBackupFailed) : ErrnoDetail(error));
+  return Fate::kKept;
+}
+
+// Removes one file (its read-only state cleared first). A file that another program holds open
+// (EACCES after the chmod, and the account may delete it) is removed at the next restart; one that
+// the account may not delete stays.
+Fate RemoveOneFile(const std::string& item, const std::string& path) {
+  if (BackupsKept()) return RemoveOneFileIntoBackup(item, path);
+  g_platform->CrtChmod(path, kModeReadWrite);
+  const int error = g_platform->CrtRemove(path);
+  if (error == 0) return Fate::kRemoved;
+  if (error == kEnoent) return Fate::kVanished;
+  return ReportUnremoved(item, path, error, error == kEacces && HeldByAnotherProgram(path));
+}
+
+Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink);
+
+// A folder met inside a tree: the same steps as a request from outside, less the protected-folder
+// check (a folder inside an allowed tree neither is nor holds a system folder, since links are not
+// followed).
+Fate RemoveSubFolder(const std::string& path, bool isAppItem, bool isLink) {
+  if (OutOfScope(path, isAppItem)) return Fate::kVanished;
+  if (g_handledFolders.Contains(path)) return Fate::kKept;
+  g_handledFolders.Add(path);
+  return RemoveFolderLevel(path, isAppItem, isLink);
+}
+
+// One folder that is already entered in g_handledFolders: its sub-folders, its own files, then
+// the folder itself. A folder that is a link (junction or directory symbolic link) is neither
+// listed nor descended into; only the link itself is removed, and its target stays as it is.
+Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
+  std::uint32_t attributes = 0;
+  if (!isLink && g_platform->GetFileAttributesA(path, &attributes) && IsLink(attributes))
+    isLink = true;
+
+  std::vector<SubFolder> subFolders;
+  std::vector<std::string> fileNames;
+  std::vector<std::string> notInCodePage;  // lines for entries whose names it cannot hold
+  if (!isLink) {
+    CCrtFind find;
+    FindEntry entry;
+    for (bool found = g_platform->CrtFindFirst(path + "\\*", &entry, find.Put()) == 0; found;
+         found = g_platform->CrtFindNext(find.Get(), &entry) == 0) {
+      // A lossy name with its '?' would match other names in a search below it, and would
+      // name nothing to a removal: the entry only gets its line, and keeps this folder.
+      if (entry.nameNotInCodePage)
+        notInCodePage.push_back(((entry.attrib & kAttrSubdir) ? "folder " : "file ") + path +
+                                "\\" + entry.name);
+      else if (entry.attrib & kAttrSubdir)
+        subFolders.push_back({entry.name, IsLink(entry.attrib)});
+      else
+        fileNames.push_back(entry.name);
+    }
+  }
+
+  // What keeps this folder: items that stay for good, and items that go at the next restart.
+  int kept = 0;
+  int scheduled = 0;
+  const auto count = [&](Fate fate) {
+    kept += fate == Fate::kKept ? 1 : 0;
+    scheduled += fate == Fate::kScheduled ? 1 : 0;
+  };
+  for (const SubFolder& subFolder : subFolders) {
+    if (subFolder.name == "." || subFolder.name == "..") continue;
+    count(RemoveSubFolder(path + "\\" + subFolder.name, isAppItem, subFolder.isLink));
+  }
+  for (const std::string& lossyItem : notInCodePage) {
+    ReportItem(lossyItem, kNameNotInCodePage);
+    count(Fate::kKept);
+  }
+
+  const std::string item = "folder " + path;
+  if (!ReallyRemove()) {
+    ReportItem(item, "");
+    return Fate::kKept;
+  }
+  for (const std::string& fileName : fileNames) {
+    const std::string filePath = path + "\\" + fileName;
+    count(RemoveOneFile("file " + filePath, filePath));
+  }
+  if (BackupsKept() && !BackUpFolder(path, isLink)) {
+    ReportItem(item, kBackupFailed);
+    return Fate::kKept;
+  }
+  // Changing a link's attributes could reach its target; a link is removed as it is.
+  if (!isLink) g_platform->CrtChmod(path, kModeReadWrite);
+  const int error = g_platform->CrtRmdir(path);
+  if (error == kEnoent) return Fate::kVanished;
+  if (error != 0) {
+    // Scheduled after everything in it: the restart removes the folder once they are gone.
+    return ReportUnremoved(item, path, error, error == kEnotempty && kept == 0 && scheduled > 0);
+  }
+  ReportItem(item, "");
+  return Fate::kRemoved;
+}
+
+}  // namespace
+
+void RemoveFile(const std::string& path, bool isAppItem) {
+  if (OutOfScope(path, isAppItem)) return;
+  if (g_handledFiles.Contains(path)) return;
+  g_handledFiles.Add(path);
+
+  const std::string item = "file " + path;
+  // Nothing inside the Windows folder goes, except the installer's cached packages below its
+  // Installer folder: a registration's package path or a shortcut's target could name any file.
+  if (IsInsideWindowsFolder(path)) {
+    ReportItem(item, "protected folder");
+    return;
+  }
+  if (!ReallyRemove()) {
+    ReportItem(item, "");
+    return;
+  }
+  if (RemoveOneFile(item, path) == Fate::kRemoved) ReportItem(item, "");
+}
+
+void RemoveFolderTree(const std::string& path, bool isAppItem) {
+  if (OutOfScope(path, isAppItem)) return;
+  if (g_handledFolders.Contains(path)) return;
+  // A drive, a relative path or a system folder is refused with one line per pass. It is kept out
+  // of g_handledFolders: that list leads to the removal of the folder's installer registrations,
+  // which a refused folder must keep.
+  if (IsProtectedFolder(path)) {
+    if (g_refusedFolders.Contains(path)) return;
+    g_refusedFolders.Add(path);
+    ReportItem("folder " + path, "protected folder");
+    return;
+  }
+  g_handledFolders.Add(path);
+  RemoveFolderLevel(path, isAppItem, false);
+}
