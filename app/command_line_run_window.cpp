@@ -46,8 +46,9 @@ std::string CCommandLineRunWindow::WriteReport(int exitCode) {
   report.endTime = CurrentTime().seconds;
   for (const CStagedItem& staged : host_.Items()) {
     const CReportedItem& item = staged.item;
-    report.entries.push_back(
-        CReportEntry{item.kind, item.path, ItemOutcomeName(item.outcome), item.detail, staged.stage});
+    report.entries.push_back(CReportEntry{KindWord(item.kind), item.path,
+                                          ItemOutcomeName(item.outcome), item.detail,
+                                          staged.stage});
   }
   report.failureCount = g_pass.failedCount;
   // A restore makes no backup: g_pass.backupFolder stays empty and the report says null.

@@ -157,16 +157,16 @@ void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::s
   }
   if (!matched) return;
   const std::string valueText = RegistryPathText(root, path + "\\" + valueName);
-  if (!IsHandledValue(valueText)) ReportFound("registry value", valueText);
+  if (!IsHandledValue(valueText)) ReportFound(ItemKind::kRegistryValue, valueText);
 }
 
 // A name that the code page cannot hold (its lossy form) is neither opened nor read: when what it
 // keeps of its letters names the product, the item gets its failure line; other such names are
 // not the product's as far as the scan can tell, and are passed over.
-void ReportLossyMatch(RegKey root, const std::string& path, const char* kind,
+void ReportLossyMatch(RegKey root, const std::string& path, ItemKind kind,
                       const std::string& lossyName, bool reportMatches) {
   if (!reportMatches || !UpperMentionsAny(UpperAnsi(lossyName))) return;
-  ReportItem(kind + RegistryPathText(root, path.empty() ? lossyName : path + "\\" + lossyName),
+  ReportItem(kind, RegistryPathText(root, path.empty() ? lossyName : path + "\\" + lossyName),
              kNameNotInCodePage);
 }
 
@@ -178,7 +178,7 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
   const std::string keyText = RegistryPathText(root, path);
   if (g_handledKeys.Contains(keyText)) return;
   if (reportMatches && UpperMentionsAny(UpperAnsi(path))) {
-    ReportFound("registry key", keyText);
+    ReportFound(ItemKind::kRegistryKey, keyText);
     return;
   }
 
@@ -211,7 +211,7 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
       // The name alone; a name the code page cannot hold comes back in its lossy form (1113).
       const long status = EnumValueName(key, index, counts.longestValueName, &valueName);
       if (status == kErrorNoUnicodeTranslation) {
-        ReportLossyMatch(root, path, "registry value ", valueName, reportMatches);
+        ReportLossyMatch(root, path, ItemKind::kRegistryValue, valueName, reportMatches);
         continue;
       }
       if (status != kErrorSuccess) continue;
@@ -230,7 +230,7 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
     std::string name;
     const long status = EnumSubkeyName(key, index, counts.longestSubkeyName, &name);
     if (status == kErrorNoUnicodeTranslation) {
-      ReportLossyMatch(root, path, "registry key ", name, reportMatches);
+      ReportLossyMatch(root, path, ItemKind::kRegistryKey, name, reportMatches);
       continue;
     }
     if (status != kErrorSuccess) {

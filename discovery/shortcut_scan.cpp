@@ -31,7 +31,7 @@ std::vector<std::string> CollectShortcuts(const std::string& folder, const std::
       // The search matched the whole name: the product's shortcut, which the code page cannot
       // name, so it is neither read nor removed.
       if (entry.nameNotInCodePage)
-        ReportItem("file " + folder + "\\" + entry.name, kNameNotInCodePage);
+        ReportItem(ItemKind::kFile, folder + "\\" + entry.name, kNameNotInCodePage);
       else
         paths.push_back(folder + "\\" + entry.name);
     }
@@ -53,7 +53,7 @@ void ScanShellFolder(RegKey root, const std::string& keyPath, const std::string&
   const std::string folder = ReadRegistryPath(root, keyPath, valueName, &lossyFolder);
   // A shell folder the code page cannot name (a profile named in another script) is not searched:
   // its line names it by the lossy form of its path.
-  if (!lossyFolder.empty()) ReportItem("folder " + lossyFolder, kNameNotInCodePage);
+  if (!lossyFolder.empty()) ReportItem(ItemKind::kFolder, lossyFolder, kNameNotInCodePage);
   if (folder.empty()) return;
   ScanFolderForShortcuts(folder, "", pattern, takeEmptiedFolders);
 }

@@ -125,7 +125,8 @@ void ForEachOtherUser(void (*visit)(const CUserVisit&)) {
     const long status = hives.Open(profile);
     if (status != kErrorSuccess) {
       g_pass.unreachableUsers.Add(profile.sid);
-      ReportItem("registry key HKEY_USERS\\" + profile.sid, UnreachableReason(status));
+      ReportItem(ItemKind::kRegistryKey, RegistryPathText(kHkeyUsers, profile.sid),
+                 UnreachableReason(status));
       continue;
     }
     visit(CUserVisit{profile, hives.UserKey(), hives.ClassesKey()});

@@ -41,7 +41,8 @@ void RunStage1UninstallEntries() {
       if (!location.empty()) RemoveFolderTree(WithoutTrailingBackslashes(location), true);
       // A folder the code page cannot name is only reported, by the lossy form of its path.
       if (!lossyLocation.empty() && CurrentOptions().whatToRemove != 0)
-        ReportItem("folder " + WithoutTrailingBackslashes(lossyLocation), kNameNotInCodePage);
+        ReportItem(ItemKind::kFolder, WithoutTrailingBackslashes(lossyLocation),
+                   kNameNotInCodePage);
       YieldToUi();
     }
   }

@@ -122,9 +122,10 @@ bool EnsureBackup() {
   return true;
 }
 
-bool WriteItemLine(const std::string& kind, const std::string& path, const std::string& where) {
-  if (!WriteFlushed(g_backup.items,
-                    kind + "\t" + EscapeItemField(path) + "\t" + EscapeItemField(where) + "\r\n")) {
+bool WriteItemLine(ItemKind kind, const std::string& path, const std::string& where) {
+  const std::string line = std::string(KindWord(kind)) + "\t" + EscapeItemField(path) + "\t" +
+                           EscapeItemField(where) + "\r\n";
+  if (!WriteFlushed(g_backup.items, line)) {
     g_backup.broken = true;
     return false;
   }
@@ -135,12 +136,11 @@ bool WriteItemLine(const std::string& kind, const std::string& path, const std::
 // A later line for a file that says what became of it after all (see restore_parts.h): written
 // when the file did not go as its first line said, so that a restore does not look for it.
 void SupersedeFileLine(const std::string& path, const std::string& where) {
-  if (!g_backup.broken) WriteItemLine("file", path, where);
+  if (!g_backup.broken) WriteItemLine(ItemKind::kFile, path, where);
 }
 
 // One registry item: its section in registry.reg, then its line in items.txt.
-bool WriteRegistryItem(const CRegFileKey& section, const std::string& kind,
-                       const std::string& path) {
+bool WriteRegistryItem(const CRegFileKey& section, ItemKind kind, const std::string& path) {
   if (!RegFileWritesExactly(section) || !EnsureBackup()) return false;
   if (!WriteFlushed(g_backup.registry, RegFileKeySection(section))) {
     g_backup.broken = true;
@@ -178,7 +178,7 @@ bool BackUpKey(RegKey key, const std::string& keyText, const CKeyCounts& counts)
     if (!ReadValueAt(key, index, counts, &value)) return false;  // an unreadable value
     section.values.push_back(std::move(value));
   }
-  return WriteRegistryItem(section, "registry key", keyText);
+  return WriteRegistryItem(section, ItemKind::kRegistryKey, keyText);
 }
 
 bool BackUpValue(RegKey key, const std::string& keyText, const std::string& valueName) {
@@ -192,7 +192,7 @@ bool BackUpValue(RegKey key, const std::string& keyText, const std::string& valu
   section.keyText = keyText;
   section.values.push_back(value);
   // A value removed on its own goes at once: its record goes to the disk now.
-  return WriteRegistryItem(section, "registry value", keyText + "\\" + valueName) &&
+  return WriteRegistryItem(section, ItemKind::kRegistryValue, keyText + "\\" + valueName) &&
          CommitPassBackup();
 }
 
@@ -206,7 +206,7 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
   // The file's line is on the disk before the file moves: after a crash at any point a restore
   // finds every file that left its place. When the file does not go after all, a later line
   // says so.
-  if (!WriteItemLine("file", path, relative) || !CommitPassBackup())
+  if (!WriteItemLine(ItemKind::kFile, path, relative) || !CommitPassBackup())
     return FileBackupOutcome::kFailed;
 
   // On the same volume a rename is the backup and the removal at once.
@@ -243,7 +243,8 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
     // Only a file that another program holds waits for the restart; one the account may not
     // delete stays.
     if (removed == kEacces && HeldByAnotherProgram(path) &&
-        WriteItemLine("file", path, relative + kRemovedAtRestartSuffix) && CommitPassBackup() &&
+        WriteItemLine(ItemKind::kFile, path, relative + kRemovedAtRestartSuffix) &&
+        CommitPassBackup() &&
         g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) == 0) {
       return FileBackupOutcome::kAtRestart;
     }
@@ -255,7 +256,8 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
   // A held file that cannot even be read moves into the backup at the next restart (not one that
   // the account may not move).
   if (renamed == kEacces && HeldByAnotherProgram(path) &&
-      WriteItemLine("file", path, relative + kMovedAtRestartSuffix) && CommitPassBackup() &&
+      WriteItemLine(ItemKind::kFile, path, relative + kMovedAtRestartSuffix) &&
+      CommitPassBackup() &&
       g_platform->MoveFileExA(path, target, kMoveFileDelayUntilReboot) == 0) {
     *error = renamed;
     return FileBackupOutcome::kAtRestart;
@@ -268,11 +270,11 @@ FileBackupOutcome BackUpAndRemoveFile(const std::string& path, int* error) {
 
 bool BackUpFolder(const std::string& path, bool isLink) {
   if (!EnsureBackup()) return false;
-  if (isLink) return WriteItemLine("link", path, "(recorded only)") && CommitPassBackup();
+  if (isLink) return WriteItemLine(ItemKind::kLink, path, "(recorded only)") && CommitPassBackup();
   const std::string relative = BackupRelativePath(path);
   if (relative.empty() || MakeOwnFolderWithParents(g_backup.folder + "\\" + relative) != 0)
     return false;
-  return WriteItemLine("folder", path, relative) && CommitPassBackup();
+  return WriteItemLine(ItemKind::kFolder, path, relative) && CommitPassBackup();
 }
 
 bool CommitPassBackup() {

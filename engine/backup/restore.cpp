@@ -7,6 +7,7 @@
 #include "engine/backup/backup.h"
 #include "engine/backup/restore_parts.h"
 #include "engine/folders/own_folders.h"
+#include "engine/lines/report.h"
 #include "engine/lines/status_detail.h"
 #include "engine/pass/known_products.h"
 #include "engine/pass/pass_state.h"
@@ -16,30 +17,16 @@
 
 namespace {
 
-struct CKindWord {
-  const char* word;  // with its TAB
-  CBackupItem::Kind kind;
-};
-
-constexpr CKindWord kKindWords[] = {
-    {"registry key\t", CBackupItem::Kind::kRegistryKey},
-    {"registry value\t", CBackupItem::Kind::kRegistryValue},
-    {"file\t", CBackupItem::Kind::kFile},
-    {"folder\t", CBackupItem::Kind::kFolder},
-    {"link\t", CBackupItem::Kind::kLink},
-};
-
-// The kind word that begins line, and its length with the TAB; false for a line that begins none.
-bool KindOfLine(const std::string& line, CBackupItem::Kind* kind, std::size_t* length) {
-  for (const CKindWord& candidate : kKindWords) {
-    const std::string word = candidate.word;
-    if (line.compare(0, word.size(), word) == 0) {
-      *kind = candidate.kind;
-      *length = word.size();
-      return true;
-    }
-  }
-  return false;
+// The kind word that begins line, and its length with the TAB; false for a line that begins with
+// no kind of items.txt.
+bool KindOfLine(const std::string& line, ItemKind* kind, std::size_t* length) {
+  const std::size_t tab = line.find('\t');
+  if (tab == std::string::npos) return false;
+  ItemKind found;
+  if (!KindOfWord(line.substr(0, tab), &found) || found == ItemKind::kBackup) return false;
+  *kind = found;
+  *length = tab + 1;
+  return true;
 }
 
 // The path and the where of an item from the text after its kind word; false without a TAB.
@@ -48,7 +35,7 @@ bool SplitItemText(const std::string& text, CBackupItem* item) {
   if (lastTab == std::string::npos) return false;
   item->path = text.substr(0, lastTab);
   item->where = text.substr(lastTab + 1);
-  if (item->kind != CBackupItem::Kind::kFile) return true;
+  if (item->kind != ItemKind::kFile) return true;
   const auto takeSuffix = [item](const std::string& suffix) {
     if (item->where.size() <= suffix.size() ||
         item->where.compare(item->where.size() - suffix.size(), suffix.size(), suffix) != 0) {
@@ -65,9 +52,8 @@ bool SplitItemText(const std::string& text, CBackupItem* item) {
 }  // namespace
 
 void ReportBackupUnreadable(const std::string& folder, const std::string& reason) {
-  g_ui->ItemReported(CReportedItem{"backup", folder, ItemOutcome::kFailed, reason});
-  AppendResult("Unable to restore from " + folder + " (" + reason + ")");
-  ++g_pass.failedCount;
+  ReportItemLine(ItemAction::kRestore,
+                 CReportedItem{ItemKind::kBackup, folder, ItemOutcome::kFailed, reason});
 }
 
 namespace {
@@ -130,7 +116,7 @@ std::vector<CBackupItem> ParseUnescapedItems(const std::string& text,
       break;
     }
 
-    CBackupItem::Kind kind;
+    ItemKind kind;
     std::size_t wordLength = 0;
     if (KindOfLine(line, &kind, &wordLength)) {
       CBackupItem item;
@@ -162,7 +148,7 @@ std::vector<CBackupItem> LastLineOfEachFile(std::vector<CBackupItem> items) {
   std::vector<CBackupItem> kept;
   std::vector<bool> dropped;
   for (CBackupItem& item : items) {
-    if (item.kind != CBackupItem::Kind::kFile) {
+    if (item.kind != ItemKind::kFile) {
       kept.push_back(std::move(item));
       dropped.push_back(false);
       continue;
@@ -221,16 +207,13 @@ std::string ReadFailure(const std::string& name, int error) {
   return "cannot read " + name + ": " + ErrnoDetail(error);
 }
 
-void ReportRestored(const std::string& kind, const std::string& path) {
-  g_ui->ItemReported(CReportedItem{kind, path, ItemOutcome::kRestored, std::string()});
-  AppendResult("Restored " + kind + " " + path);
+void ReportRestored(ItemKind kind, const std::string& path) {
+  ReportItemLine(ItemAction::kRestore,
+                 CReportedItem{kind, path, ItemOutcome::kRestored, std::string()});
 }
 
-void ReportNotRestored(const std::string& kind, const std::string& path,
-                       const std::string& reason) {
-  g_ui->ItemReported(CReportedItem{kind, path, ItemOutcome::kFailed, reason});
-  AppendResult("Unable to restore " + kind + " " + path + " (" + reason + ")");
-  ++g_pass.failedCount;
+void ReportNotRestored(ItemKind kind, const std::string& path, const std::string& reason) {
+  ReportItemLine(ItemAction::kRestore, CReportedItem{kind, path, ItemOutcome::kFailed, reason});
 }
 
 void RestoreBackup(const std::string& backupFolder) {
@@ -267,8 +250,8 @@ void RestoreBackup(const std::string& backupFolder) {
   std::vector<const CBackupItem*> registryItems;
   std::vector<const CBackupItem*> fileItems;
   for (const CBackupItem& item : items) {
-    const bool registry = item.kind == CBackupItem::Kind::kRegistryKey ||
-                          item.kind == CBackupItem::Kind::kRegistryValue;
+    const bool registry = item.kind == ItemKind::kRegistryKey ||
+                          item.kind == ItemKind::kRegistryValue;
     (registry ? registryItems : fileItems).push_back(&item);
   }
   if (!registryItems.empty()) RestoreRegistryItems(folder, registryItems);

@@ -20,8 +20,6 @@
 
 namespace {
 
-const char kFileKind[] = "file";
-const char kFolderKind[] = "folder";
 constexpr long kErrorFileExists = 80;
 
 // The number of backslashes in path (never a trail byte of a double-byte character).
@@ -209,8 +207,8 @@ void RestoreFileItems(const std::string& backupFolder,
   std::vector<const CBackupItem*> links;
   for (const CBackupItem* item : items) {
     switch (item->kind) {
-      case CBackupItem::Kind::kFolder: folders.push_back(item); break;
-      case CBackupItem::Kind::kLink: links.push_back(item); break;
+      case ItemKind::kFolder: folders.push_back(item); break;
+      case ItemKind::kLink: links.push_back(item); break;
       default: files.push_back(item); break;
     }
   }
@@ -228,22 +226,22 @@ void RestoreFileItems(const std::string& backupFolder,
     const std::string reason = RestoreFolder(*folder, recorded, &made);
     recorded.Record(folder->path, reason);
     if (!reason.empty()) {
-      ReportNotRestored(kFolderKind, folder->path, reason);
+      ReportNotRestored(ItemKind::kFolder, folder->path, reason);
     } else if (made) {
-      ReportRestored(kFolderKind, folder->path);
+      ReportRestored(ItemKind::kFolder, folder->path);
     }
   }
   // Its target is not recorded, so a link cannot be made again.
   for (const CBackupItem* link : links)
-    ReportNotRestored(kFolderKind, link->path, kRestoreLinkRecorded);
+    ReportNotRestored(ItemKind::kFolder, link->path, kRestoreLinkRecorded);
   for (const CBackupItem* file : files) {
     YieldToUi();
     bool restored = false;
     const std::string reason = RestoreFile(backupFolder, *file, recorded, &restored);
     if (!reason.empty()) {
-      ReportNotRestored(kFileKind, file->path, reason);
+      ReportNotRestored(ItemKind::kFile, file->path, reason);
     } else if (restored) {
-      ReportRestored(kFileKind, file->path);
+      ReportRestored(ItemKind::kFile, file->path);
     }
   }
 }

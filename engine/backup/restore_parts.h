@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/pass/item_kind.h"
+
 // One line of items.txt: "<kind><TAB><path><TAB><where>", where is "registry.reg", the backup's
 // counterpart "files\C\..." (with " (at the next restart)" when the file moves there at the next
 // restart, " (removed at the next restart)" when it was copied there and leaves its place at the
 // next restart), or "(recorded only)" for a link.
 struct CBackupItem {
-  enum class Kind { kRegistryKey, kRegistryValue, kFile, kFolder, kLink };
-  Kind kind = Kind::kFile;
+  ItemKind kind = ItemKind::kFile;  // any kind but kBackup
   std::string path;  // the key text; the key text, a backslash and the value name; the path
   std::string where;  // the third field, without either ending
   bool atNextRestart = false;         // " (at the next restart)"
@@ -58,14 +59,13 @@ int ReadWholeFile(const std::string& path, std::string* bytes,
 std::string ReadFailure(const std::string& name, int error);
 
 // "Unable to restore from <folder> (<reason>)": the backup, or a part of it, cannot be read.
-// Outcome kFailed as kind "backup", counted in g_pass.failedCount.
+// Outcome kFailed as kind kBackup, counted in g_pass.failedCount.
 void ReportBackupUnreadable(const std::string& folder, const std::string& reason);
 
 // "Restored <kind> <path>", outcome kRestored.
-void ReportRestored(const std::string& kind, const std::string& path);
+void ReportRestored(ItemKind kind, const std::string& path);
 // "Unable to restore <kind> <path> (<reason>)", outcome kFailed, counted in g_pass.failedCount.
-void ReportNotRestored(const std::string& kind, const std::string& path,
-                       const std::string& reason);
+void ReportNotRestored(ItemKind kind, const std::string& path, const std::string& reason);
 
 // The items of kinds kRegistryKey and kRegistryValue, in items.txt order, from
 // backupFolder\registry.reg.

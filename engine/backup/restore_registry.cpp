@@ -25,8 +25,6 @@ namespace {
 // make a subkey.
 constexpr std::uint32_t kRestoreAccess = kKeyQueryValue | kKeySetValue | kKeyCreateSubKey;
 
-const char kKeyKind[] = "registry key";
-const char kValueKind[] = "registry value";
 const char kNoAnsiForm[] = "its text has no exact form in the ANSI code page";
 const char kDeletion[] = "registry.reg deletes it; a restore only adds";
 const char kNotARemovalPlace[] = "not a place a removal takes from";
@@ -234,7 +232,7 @@ ValueFate RestoreValue(RegKey key, const CRegFileValue& value, std::string* fail
 // line names the section's key, a "registry value" line its key and its one value.
 std::string Mismatch(const CBackupItem& item, const CRegFileKey& section, std::size_t number) {
   bool matches = false;
-  if (item.kind == CBackupItem::Kind::kRegistryKey) {
+  if (item.kind == ItemKind::kRegistryKey) {
     matches = item.path == section.keyText;
   } else {
     matches = section.values.size() == 1 &&
@@ -248,7 +246,7 @@ std::string Mismatch(const CBackupItem& item, const CRegFileKey& section, std::s
 // empty text; *root and *path are the section's key when it can.
 std::string SectionProblem(const CBackupItem& item, const CRegFileKey& section,
                            std::size_t number, RegKey* root, std::string* path) {
-  const bool isKey = item.kind == CBackupItem::Kind::kRegistryKey;
+  const bool isKey = item.kind == ItemKind::kRegistryKey;
   if (!section.fitsAnsi || (!isKey && section.values.size() == 1 && !section.values[0].fitsAnsi))
     return kNoAnsiForm;
   std::string mismatch = Mismatch(item, section, number);
@@ -269,8 +267,8 @@ std::string SectionProblem(const CBackupItem& item, const CRegFileKey& section,
 // One item and its section (number counts from 1).
 void RestoreSection(CKeyWalk& walk, CUsersReach& users, const CBackupItem& item,
                     const CRegFileKey& section, std::size_t number) {
-  const bool isKey = item.kind == CBackupItem::Kind::kRegistryKey;
-  const char* const kind = isKey ? kKeyKind : kValueKind;
+  const bool isKey = item.kind == ItemKind::kRegistryKey;
+  const ItemKind kind = item.kind;  // kRegistryKey or kRegistryValue
   RegKey root = 0;
   std::string path;
   std::string failure = SectionProblem(item, section, number, &root, &path);
@@ -309,7 +307,7 @@ void RestoreSection(CKeyWalk& walk, CUsersReach& users, const CBackupItem& item,
   }
   if (made || valueSet) ReportRestored(kind, item.path);
   for (const auto& [valueText, reason] : unrestored)
-    ReportNotRestored(kValueKind, valueText, reason);
+    ReportNotRestored(ItemKind::kRegistryValue, valueText, reason);
 }
 
 }  // namespace
@@ -338,7 +336,7 @@ void RestoreRegistryItems(const std::string& backupFolder,
   for (std::size_t i = 0; i < items.size(); ++i) {
     YieldToUi();
     const CBackupItem& item = *items[i];
-    const char* const kind = item.kind == CBackupItem::Kind::kRegistryKey ? kKeyKind : kValueKind;
+    const ItemKind kind = item.kind;
     if (!unreadable.empty()) {
       ReportNotRestored(kind, item.path, unreadable);
     } else if (i >= sections.size()) {
@@ -350,5 +348,5 @@ void RestoreRegistryItems(const std::string& backupFolder,
   }
   // Sections without their line: what they hold was never reported removed.
   for (std::size_t i = items.size(); unreadable.empty() && i < sections.size(); ++i)
-    ReportNotRestored(kKeyKind, sections[i].keyText, "not listed in items.txt");
+    ReportNotRestored(ItemKind::kRegistryKey, sections[i].keyText, "not listed in items.txt");
 }

@@ -1,76 +1,86 @@
 // Outcome lines of the removal engine and the text form of registry locations.
+#include "engine/lines/report.h"
+
 #include <cstdio>
 
-#include "engine/lines/report.h"
-#include "engine/pass/pass_state.h"
 #include "engine/users/user_profiles.h"
 #include "platform/ansi_text.h"
+#include "platform/root_names.h"
 
 namespace {
 
-const char* const kKindWords[] = {"registry key ", "registry value ", "file ", "folder "};
+// The words before the kind: on success and on failure.
+struct CActionWords {
+  ItemAction action;
+  const char* success;  // nullptr: the kind word starts the line as a sentence
+  const char* failure;
+};
 
-// The item's kind word (without its blank) and path; an item without a known kind word is all path.
-CReportedItem SplitItem(const std::string& item) {
-  CReportedItem split;
-  split.path = item;
-  for (const char* word : kKindWords) {
-    const std::string kind = word;
-    if (item.compare(0, kind.size(), kind) == 0) {
-      split.kind = kind.substr(0, kind.size() - 1);
-      split.path = item.substr(kind.size());
-      break;
-    }
+constexpr CActionWords kActionWords[] = {
+    {ItemAction::kSearch, nullptr, "Unable to open "},
+    {ItemAction::kRemove, "Removed ", "Unable to remove "},
+    {ItemAction::kScan, "Found ", "Unable to open "},
+    {ItemAction::kRestore, "Restored ", "Unable to restore "},
+};
+
+const CActionWords& WordsOf(ItemAction action) {
+  for (const CActionWords& words : kActionWords) {
+    if (words.action == action) return words;
   }
-  return split;
+  return kActionWords[0];  // not reached: every action has its words
+}
+
+bool IsFailure(ItemOutcome outcome) {
+  return outcome == ItemOutcome::kFailed || outcome == ItemOutcome::kScheduled;
 }
 
 }  // namespace
 
-void ReportItem(std::string item, std::string detail, bool scheduled) {
-  const bool reallyRemove = CurrentOptions().reallyRemove != 0;
-  CReportedItem reported = SplitItem(item);
-  reported.detail = detail;
-  if (detail.empty()) {
-    reported.outcome = reallyRemove ? ItemOutcome::kRemoved : ItemOutcome::kFound;
-  } else {
-    reported.outcome = scheduled ? ItemOutcome::kScheduled : ItemOutcome::kFailed;
-    if (scheduled) ++g_pass.scheduledCount;
+std::string ItemLineText(ItemAction action, const CReportedItem& item) {
+  const CActionWords& words = WordsOf(action);
+  if (IsFailure(item.outcome)) {
+    if (item.kind == ItemKind::kBackup)
+      return "Unable to restore from " + item.path + " (" + item.detail + ")";
+    return words.failure + std::string(KindWord(item.kind)) + " " + item.path + " (" +
+           item.detail + ")";
   }
-  g_ui->ItemReported(reported);
-  std::string line;
-  if (detail == "") {
-    if (reallyRemove) {
-      line = "Removed " + item;
-    } else {
-      // The kind words ("registry key ", "file ", ...) start the line as a sentence.
-      line = item;
-      if (!line.empty()) line.replace(0, 1, UpperAnsi(line.substr(0, 1)));
-    }
-  } else {
-    line = (reallyRemove ? "Unable to remove " : "Unable to open ") + item + " (" + detail + ")";
-    ++g_failedCount;
-  }
-  AppendResult(line);
+  if (words.success != nullptr)
+    return words.success + std::string(KindWord(item.kind)) + " " + item.path;
+  std::string line = std::string(KindWord(item.kind)) + " " + item.path;
+  line.replace(0, 1, UpperAnsi(line.substr(0, 1)));
+  return line;
 }
 
-void ReportFound(const std::string& kind, const std::string& text) {
-  g_ui->ItemReported(CReportedItem{kind, text, ItemOutcome::kFound, std::string()});
-  AppendResult("Found " + kind + " " + text);
+void ReportItemLine(ItemAction action, const CReportedItem& item) {
+  g_ui->ItemReported(item);
+  if (IsFailure(item.outcome)) {
+    ++g_pass.failedCount;
+    if (item.outcome == ItemOutcome::kScheduled) ++g_pass.scheduledCount;
+  }
+  AppendResult(ItemLineText(action, item));
+}
+
+void ReportItem(ItemKind kind, const std::string& path, const std::string& detail,
+                bool scheduled) {
+  const bool reallyRemove = CurrentOptions().reallyRemove != 0;
+  CReportedItem item{kind, path, ItemOutcome::kFound, detail};
+  if (detail.empty()) {
+    item.outcome = reallyRemove ? ItemOutcome::kRemoved : ItemOutcome::kFound;
+  } else {
+    item.outcome = scheduled ? ItemOutcome::kScheduled : ItemOutcome::kFailed;
+  }
+  ReportItemLine(reallyRemove ? ItemAction::kRemove : ItemAction::kSearch, item);
+}
+
+void ReportFound(ItemKind kind, const std::string& text) {
+  ReportItemLine(ItemAction::kScan, CReportedItem{kind, text, ItemOutcome::kFound, std::string()});
 }
 
 std::string RegistryPathText(RegKey root, const std::string& path) {
-  static const char* const kRootNames[] = {
-      "HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",    "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-      "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",  "HKEY_DYN_DATA",
-  };
-  const std::uint32_t value = static_cast<std::uint32_t>(root);
-  std::string name;
-  if (value >= 0x80000000u && value - 0x80000000u < sizeof kRootNames / sizeof kRootNames[0]) {
-    name = kRootNames[value - 0x80000000u];
-  } else {
+  std::string name = RootKeyName(root);
+  if (name.empty()) {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(root & 0xFFFFFFFFu));
     name = text;
   }
   if (path.empty() || path[0] == '\\') return name + path;

@@ -1,19 +1,38 @@
-// Outcome lines: each item the pass handles ends with one line in the pane, the log and the
-// machine-readable account, and registry locations are named the same way everywhere.
+// Outcome lines: each item the pass handles ends with one line in the pane and the log, and the
+// same item in structured form for the machine-readable report (IPassUi::ItemReported). The
+// primitives hand the item's kind, place, outcome and detail to one function that words the line;
+// registry locations are named the same way everywhere.
 #pragma once
 
 #include <string>
 
+#include "engine/pass/pass_state.h"
 #include "platform/platform.h"
 
-// One outcome line: item is a kind word and a path ("registry key HKEY_..."); an empty detail is
-// success. Failure lines add one to g_failedCount. scheduled: a failure line of an item that waits
-// for the next restart (also counted in g_pass.scheduledCount).
-void ReportItem(std::string item, std::string detail, bool scheduled = false);
+// What the pass was doing with the item; with the outcome it chooses the line's words:
+//   kSearch   "Registry key <path>"           "Unable to open registry key <path> (<detail>)"
+//   kRemove   "Removed registry key <path>"   "Unable to remove registry key <path> (<detail>)"
+//   kScan     "Found registry key <path>" (the deep scan; never a failure)
+//   kRestore  "Restored registry key <path>"  "Unable to restore registry key <path> (<detail>)"
+// A restore's unreadable backup (kind kBackup) says "Unable to restore from <folder> (<detail>)".
+enum class ItemAction { kSearch, kRemove, kScan, kRestore };
 
-// One line of the deep scan: "Found registry key <text>" or "Found registry value <text>" (kind
-// "registry key" or "registry value"); never a failure.
-void ReportFound(const std::string& kind, const std::string& text);
+// The line's text.
+std::string ItemLineText(ItemAction action, const CReportedItem& item);
+
+// The item to IPassUi::ItemReported, then its line to the pane and the log. Outcomes kFailed and
+// kScheduled add one to g_pass.failedCount, kScheduled also to g_pass.scheduledCount.
+void ReportItemLine(ItemAction action, const CReportedItem& item);
+
+// One outcome line of a search or a removal (the reallyRemove choice read at the moment of the
+// call: 0 searches, anything else removes). An empty detail is success (kFound or kRemoved); else
+// a failure line (kFailed, or kScheduled when the item waits for the next restart).
+void ReportItem(ItemKind kind, const std::string& path, const std::string& detail,
+                bool scheduled = false);
+
+// One line of the deep scan: "Found registry key <text>" or "Found registry value <text>";
+// never a failure.
+void ReportFound(ItemKind kind, const std::string& text);
 
 // The root's name and the path: "HKEY_LOCAL_MACHINE\Software\X"; a path that is empty or begins
 // with a backslash is appended directly.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/pass/item_kind.h"
 #include "engine/pass/known_products.h"
 #include "engine/pass/string_array.h"
 
@@ -31,11 +32,10 @@ enum class ItemOutcome {
   kRestored,   // put back by a restore (engine/backup/restore.h); its failures are kFailed
 };
 
-// One report line of an item in structured form: the kind word ("registry key", "registry value",
-// "file", "folder"; "backup" for a restore's unreadable backup folder), the item's path text, the
-// outcome and the detail text (empty on success).
+// One report line of an item in structured form: the item's kind, its path text, the outcome and
+// the detail text (empty on success). engine/lines/report.h words the line.
 struct CReportedItem {
-  std::string kind;
+  ItemKind kind = ItemKind::kFile;
   std::string path;
   ItemOutcome outcome = ItemOutcome::kFound;
   std::string detail;

@@ -3,6 +3,7 @@
 // A file held open by a running program is removed at the next restart instead, and so is each
 // folder that only such files keep from being removed.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backup/backup.h"
@@ -44,20 +45,19 @@ bool OutOfScope(const std::string& path, bool isAppItem) {
 
 // Reports an item that could not be removed (error is the errno value). When scheduleAtRestart is
 // set the item is recorded for removal at the next restart; the line says so when that worked.
-Fate ReportUnremoved(const std::string& item, const std::string& path, int error,
-                     bool scheduleAtRestart) {
+Fate ReportUnremoved(ItemKind kind, const std::string& path, int error, bool scheduleAtRestart) {
   if (scheduleAtRestart &&
       g_platform->MoveFileExA(path, std::string(), kMoveFileDelayUntilReboot) == kErrorSuccess) {
-    ReportItem(item, ErrnoDetail(error) + kAtRestart, true);
+    ReportItem(kind, path, ErrnoDetail(error) + kAtRestart, true);
     return Fate::kScheduled;
   }
-  ReportItem(item, ErrnoDetail(error));
+  ReportItem(kind, path, ErrnoDetail(error));
   return Fate::kKept;
 }
 
 // Removes one file into the pass's backup (engine/backup/backup.h): a file that a running program
 // holds is copied there and removed at the next restart.
-Fate RemoveOneFileIntoBackup(const std::string& item, const std::string& path) {
+Fate RemoveOneFileIntoBackup(const std::string& path) {
   int error = 0;
   switch (BackUpAndRemoveFile(path, &error)) {
     case FileBackupOutcome::kRemoved:
@@ -65,25 +65,26 @@ Fate RemoveOneFileIntoBackup(const std::string& item, const std::string& path) {
     case FileBackupOutcome::kVanished:
       return Fate::kVanished;
     case FileBackupOutcome::kAtRestart:
-      ReportItem(item, ErrnoDetail(error) + kAtRestart, true);
+      ReportItem(ItemKind::kFile, path, ErrnoDetail(error) + kAtRestart, true);
       return Fate::kScheduled;
     case FileBackupOutcome::kFailed:
       break;
   }
-  ReportItem(item, error == 0 ? std::string(kBackupFailed) : ErrnoDetail(error));
+  ReportItem(ItemKind::kFile, path, error == 0 ? std::string(kBackupFailed) : ErrnoDetail(error));
   return Fate::kKept;
 }
 
 // Removes one file (its read-only state cleared first). A file that another program holds open
 // (EACCES after the chmod, and the account may delete it) is removed at the next restart; one that
 // the account may not delete stays.
-Fate RemoveOneFile(const std::string& item, const std::string& path) {
-  if (BackupsKept()) return RemoveOneFileIntoBackup(item, path);
+Fate RemoveOneFile(const std::string& path) {
+  if (BackupsKept()) return RemoveOneFileIntoBackup(path);
   g_platform->CrtChmod(path, kModeReadWrite);
   const int error = g_platform->CrtRemove(path);
   if (error == 0) return Fate::kRemoved;
   if (error == kEnoent) return Fate::kVanished;
-  return ReportUnremoved(item, path, error, error == kEacces && HeldByAnotherProgram(path));
+  return ReportUnremoved(ItemKind::kFile, path, error,
+                         error == kEacces && HeldByAnotherProgram(path));
 }
 
 Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink);
@@ -108,7 +109,8 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
 
   std::vector<SubFolder> subFolders;
   std::vector<std::string> fileNames;
-  std::vector<std::string> notInCodePage;  // lines for entries whose names it cannot hold
+  // Entries whose names the code page cannot hold: their kinds and lossy paths, for their lines.
+  std::vector<std::pair<ItemKind, std::string>> notInCodePage;
   if (!isLink) {
     CCrtFind find;
     FindEntry entry;
@@ -117,8 +119,9 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
       // A lossy name with its '?' would match other names in a search below it, and would
       // name nothing to a removal: the entry only gets its line, and keeps this folder.
       if (entry.nameNotInCodePage)
-        notInCodePage.push_back(((entry.attrib & kAttrSubdir) ? "folder " : "file ") + path +
-                                "\\" + entry.name);
+        notInCodePage.emplace_back(
+            (entry.attrib & kAttrSubdir) ? ItemKind::kFolder : ItemKind::kFile,
+            path + "\\" + entry.name);
       else if (entry.attrib & kAttrSubdir)
         subFolders.push_back({entry.name, IsLink(entry.attrib)});
       else
@@ -137,22 +140,21 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
     if (subFolder.name == "." || subFolder.name == "..") continue;
     count(RemoveSubFolder(path + "\\" + subFolder.name, isAppItem, subFolder.isLink));
   }
-  for (const std::string& lossyItem : notInCodePage) {
-    ReportItem(lossyItem, kNameNotInCodePage);
+  for (const auto& [kind, lossyPath] : notInCodePage) {
+    ReportItem(kind, lossyPath, kNameNotInCodePage);
     count(Fate::kKept);
   }
 
-  const std::string item = "folder " + path;
   if (!ReallyRemove()) {
-    ReportItem(item, "");
+    ReportItem(ItemKind::kFolder, path, "");
     return Fate::kKept;
   }
   for (const std::string& fileName : fileNames) {
     const std::string filePath = path + "\\" + fileName;
-    count(RemoveOneFile("file " + filePath, filePath));
+    count(RemoveOneFile(filePath));
   }
   if (BackupsKept() && !BackUpFolder(path, isLink)) {
-    ReportItem(item, kBackupFailed);
+    ReportItem(ItemKind::kFolder, path, kBackupFailed);
     return Fate::kKept;
   }
   // Changing a link's attributes could reach its target; a link is removed as it is.
@@ -161,9 +163,10 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
   if (error == kEnoent) return Fate::kVanished;
   if (error != 0) {
     // Scheduled after everything in it: the restart removes the folder once they are gone.
-    return ReportUnremoved(item, path, error, error == kEnotempty && kept == 0 && scheduled > 0);
+    return ReportUnremoved(ItemKind::kFolder, path, error,
+                           error == kEnotempty && kept == 0 && scheduled > 0);
   }
-  ReportItem(item, "");
+  ReportItem(ItemKind::kFolder, path, "");
   return Fate::kRemoved;
 }
 
@@ -174,18 +177,17 @@ void RemoveFile(const std::string& path, bool isAppItem) {
   if (g_handledFiles.Contains(path)) return;
   g_handledFiles.Add(path);
 
-  const std::string item = "file " + path;
   // Nothing inside the Windows folder goes, except the installer's cached packages below its
   // Installer folder: a registration's package path or a shortcut's target could name any file.
   if (IsInsideWindowsFolder(path)) {
-    ReportItem(item, "protected folder");
+    ReportItem(ItemKind::kFile, path, "protected folder");
     return;
   }
   if (!ReallyRemove()) {
-    ReportItem(item, "");
+    ReportItem(ItemKind::kFile, path, "");
     return;
   }
-  if (RemoveOneFile(item, path) == Fate::kRemoved) ReportItem(item, "");
+  if (RemoveOneFile(path) == Fate::kRemoved) ReportItem(ItemKind::kFile, path, "");
 }
 
 void RemoveFolderTree(const std::string& path, bool isAppItem) {
@@ -197,7 +199,7 @@ void RemoveFolderTree(const std::string& path, bool isAppItem) {
   if (IsProtectedFolder(path)) {
     if (g_refusedFolders.Contains(path)) return;
     g_refusedFolders.Add(path);
-    ReportItem("folder " + path, "protected folder");
+    ReportItem(ItemKind::kFolder, path, "protected folder");
     return;
   }
   g_handledFolders.Add(path);

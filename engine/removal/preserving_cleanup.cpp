@@ -128,7 +128,8 @@ void CleanKey(RegKey parent, RegKey root, const std::string& path, const std::st
       RemoveRegistryKeyTreeBelow(parent, root, path, name, false);
     }
   } else {
-    ReportItem("registry key " + RegistryPathText(root, path + "\\" + name), "preserved empty key");
+    ReportItem(ItemKind::kRegistryKey, RegistryPathText(root, path + "\\" + name),
+               "preserved empty key");
   }
 }
 

@@ -25,7 +25,7 @@ bool HoldsValueNotInCodePage(RegKey key, RegKey root, const std::string& keyPath
   std::vector<std::string> notInCodePage;
   GatherValueNames(key, counts, &notInCodePage);
   for (const std::string& lossyName : notInCodePage) {
-    ReportItem("registry value " + RegistryPathText(root, keyPath) + "\\" + lossyName,
+    ReportItem(ItemKind::kRegistryValue, RegistryPathText(root, keyPath) + "\\" + lossyName,
                kNameNotInCodePage);
   }
   return !notInCodePage.empty();
@@ -41,7 +41,7 @@ constexpr std::size_t kKeysPerBackupGroup = 512;
 struct CPendingKey {
   RegKey parent = 0;  // open until after this key goes: its subkeys' keys come first
   std::string name;
-  std::string item;
+  std::string keyText;  // its RegistryPathText, for its line
   CRegKey key;  // open while its subkeys are pending: they are deleted through it
   std::string failure;
   bool reportFailure = false;  // a failure to open is silent unless asked for
@@ -65,7 +65,7 @@ class CTreeRemoval {
     auto entry = std::make_unique<CPendingKey>();
     entry->parent = parent;
     entry->name = keyName;
-    entry->item = "registry key " + RegistryPathText(root, keyPath);
+    entry->keyText = RegistryPathText(root, keyPath);
     entry->reportFailure = reportOpenFailures;
     {
       CKeyCounts counts;
@@ -96,7 +96,7 @@ class CTreeRemoval {
             Walk(entry->key.Get(), root, keyPath, subkeyName, true, false);
         }
         for (const std::string& lossyName : notInCodePage) {
-          ReportItem("registry key " + RegistryPathText(root, keyPath + "\\" + lossyName),
+          ReportItem(ItemKind::kRegistryKey, RegistryPathText(root, keyPath + "\\" + lossyName),
                      kNameNotInCodePage);
         }
       }
@@ -145,7 +145,7 @@ class CTreeRemoval {
     done.swap(pending_);
     for (const auto& entry : done) {
       if (!entry->failure.empty() && !entry->reportFailure) continue;
-      ReportItem(entry->item, entry->failure);
+      ReportItem(ItemKind::kRegistryKey, entry->keyText, entry->failure);
     }
   }
 
@@ -163,7 +163,7 @@ void RemoveKeyTree(RegKey parent, RegKey root, const std::string& parentPath,
         g_platform->RegOpenKeyExA(root, parentPath, 0, kKeyAllAccess, ownParent.Put());
     if (status != kErrorSuccess) {
       if (reportOpenFailures) {
-        ReportItem("registry key " + RegistryPathText(root, parentPath + "\\" + keyName),
+        ReportItem(ItemKind::kRegistryKey, RegistryPathText(root, parentPath + "\\" + keyName),
                    StatusDetail("RegOpenKeyEx", status));
       }
       return;

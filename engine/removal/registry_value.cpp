@@ -30,7 +30,7 @@ ValueTaken RemoveValueOfOpenKey(RegKey key, RegKey root, const std::string& keyP
   if (g_handledValues.Contains(valueText)) return ValueTaken::kHandledBefore;
   g_handledValues.Add(valueText);
   const std::string detail = TakeValue(key, root, keyPath, valueName);
-  ReportItem("registry value " + valueText, detail);
+  ReportItem(ItemKind::kRegistryValue, valueText, detail);
   return detail.empty() ? ValueTaken::kTaken : ValueTaken::kFailed;
 }
 
@@ -40,7 +40,6 @@ void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::str
   if (g_handledValues.Contains(valueText)) return;
   // Entered before any registry access: a missing value or a failed attempt is not tried again.
   g_handledValues.Add(valueText);
-  const std::string item = "registry value " + valueText;
 
   // The line is reported with the key closed: reporting runs the pump, which may hold a paused
   // pass for as long as the user likes, and the tool keeps no key open meanwhile.
@@ -62,5 +61,5 @@ void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::str
       detail = TakeValue(key.Get(), root, keyPath, valueName);
     }
   }
-  ReportItem(item, detail);
+  ReportItem(ItemKind::kRegistryValue, valueText, detail);
 }

@@ -42,17 +42,30 @@ const char kDocumentsLog[] = "C:\\Docs\\QZRemove.txt";
 const char kReport[] = "C:\\Reports\\Run 1\\run.json";
 const char kCloseQuestion[] = "Removal is not complete.  Are you sure you want to exit?";
 
-const char kKey[] = "registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium";
-const char kValue[] =
-    "registry value HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe\\shell\\open\\command\\";
-const char kFile[] = "file C:\\Program Files (x86)\\The Quazium\\Quazapp.exe";
-const char kFolder[] = "folder C:\\Program Files (x86)\\The Quazium";
+// The items the test stages report: a kind and a path each.
+struct CScriptedThing {
+  ItemKind kind;
+  const char* path;
+};
+constexpr CScriptedThing kKey = {ItemKind::kRegistryKey,
+                                 "HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium"};
+constexpr CScriptedThing kValue = {
+    ItemKind::kRegistryValue,
+    "HKEY_CLASSES_ROOT\\Applications\\Quazapp.exe\\shell\\open\\command\\"};
+constexpr CScriptedThing kFile = {ItemKind::kFile,
+                                  "C:\\Program Files (x86)\\The Quazium\\Quazapp.exe"};
+constexpr CScriptedThing kFolder = {ItemKind::kFolder, "C:\\Program Files (x86)\\The Quazium"};
 
-// An item a test stage reports: ReportItem(item, detail, scheduled), or with deepFound the deep
-// scan's ReportFound("registry key", path).
+// The item as its lines name it: "registry key HKEY_...".
+std::string ItemText(const CScriptedThing& thing) {
+  return std::string(KindWord(thing.kind)) + " " + thing.path;
+}
+
+// An item a test stage reports: ReportItem(kind, path, detail, scheduled), or with deepFound the
+// deep scan's ReportFound(kind, path).
 struct ScriptedItem {
   int stage;
-  std::string item;
+  CScriptedThing item;
   std::string detail;
   bool scheduled = false;
   bool deepFound = false;
@@ -73,9 +86,9 @@ void ScriptedStage() {
   for (const ScriptedItem& scripted : g_script.items) {
     if (scripted.stage != N) continue;
     if (scripted.deepFound) {
-      ReportFound("registry key", scripted.item);
+      ReportFound(scripted.item.kind, scripted.item.path);
     } else {
-      ReportItem(scripted.item, scripted.detail, scripted.scheduled);
+      ReportItem(scripted.item.kind, scripted.item.path, scripted.detail, scripted.scheduled);
     }
   }
   if (g_script.onStage) g_script.onStage(N);
@@ -345,7 +358,7 @@ TEST_F(CommandLineRunTest, EntriesCarryTheirStageAndSayWhatTheLogSays) {
       {2, kValue, ""},
       {5, kFile, "errno 13"},
       {6, kFolder, ""},
-      {9, "HKEY_CURRENT_USER\\Software\\Classes\\QZ.Project", "", false, true},
+      {9, {ItemKind::kRegistryKey, "HKEY_CURRENT_USER\\Software\\Classes\\QZ.Project"}, "", false, true},
   };
   const int exitCode =
       Run({"/remove", "/complete", "/files", "/deep", "/quiet", "/report", kReport});
@@ -381,8 +394,8 @@ TEST_F(CommandLineRunTest, AQuietPassWritesTheConsoleAndShowsNoBox) {
   EXPECT_EQ(exitCode, kExitFailure);
   EXPECT_TRUE(system.quietWindowUsed);
   EXPECT_FALSE(system.searchWindowUsed);
-  const std::string key = std::string(kKey);
-  const std::string folder = std::string(kFolder);
+  const std::string key = ItemText(kKey);
+  const std::string folder = ItemText(kFolder);
   EXPECT_EQ(system.console.text,
             "Removed " + key + "\nUnable to remove " + folder +
                 " (errno 41)\nRemoval complete\n1 items could not be removed\n");
@@ -395,7 +408,7 @@ TEST_F(CommandLineRunTest, AQuietPassWritesTheConsoleAndShowsNoBox) {
 // With a window: the choices on its buttons, the pass at once without a confirmation, the summary
 // box, then the window stays until it is closed; the exit code is the pass's.
 TEST_F(CommandLineRunTest, AWindowedPassShowsTheChoicesAndWaitsForClose) {
-  g_script.items = {{1, kKey, ""}, {9, "HKEY_CURRENT_USER\\Software\\QZ", "", false, true}};
+  g_script.items = {{1, kKey, ""}, {9, {ItemKind::kRegistryKey, "HKEY_CURRENT_USER\\Software\\QZ"}, "", false, true}};
   system.window.Close();
   const int exitCode = Run({"/search", "/partial", "/deep", "/report", kReport});
 

@@ -5,37 +5,43 @@
 #include <vector>
 
 #include "engine/pass/pass_state.h"
-#include "engine/removal/removal.h"
+#include "engine/lines/report.h"
 #include "tests/support/recording_ui.h"
 
 namespace {
 
 TEST(EngineReport, WordsEachOutcomeByModeAndCountsFailures) {
+  const ItemKind key = ItemKind::kRegistryKey;
+  const ItemKind value = ItemKind::kRegistryValue;
+  const ItemKind file = ItemKind::kFile;
+  const ItemKind folder = ItemKind::kFolder;
   struct Case {
     int reallyRemove;
-    const char* item;
+    ItemKind kind;
+    const char* path;
     const char* detail;
     const char* line;
     int counted;
   } cases[] = {
-      {1, "file C:\\Data\\a.txt", "", "Removed file C:\\Data\\a.txt", 0},
-      {1, "file C:\\Data\\a.txt", "errno 13", "Unable to remove file C:\\Data\\a.txt (errno 13)", 1},
-      {1, "registry key HKEY_CURRENT_USER\\Software\\Example", "RegDeleteKey returned 5",
+      {1, file, "C:\\Data\\a.txt", "", "Removed file C:\\Data\\a.txt", 0},
+      {1, file, "C:\\Data\\a.txt", "errno 13", "Unable to remove file C:\\Data\\a.txt (errno 13)",
+       1},
+      {1, key, "HKEY_CURRENT_USER\\Software\\Example", "RegDeleteKey returned 5",
        "Unable to remove registry key HKEY_CURRENT_USER\\Software\\Example (RegDeleteKey returned 5)",
        1},
       // Any value other than 0 is really-remove mode.
-      {-1, "folder C:\\Data", "", "Removed folder C:\\Data", 0},
-      {0, "registry key HKEY_CURRENT_USER\\Software\\Example", "",
+      {-1, folder, "C:\\Data", "", "Removed folder C:\\Data", 0},
+      {0, key, "HKEY_CURRENT_USER\\Software\\Example", "",
        "Registry key HKEY_CURRENT_USER\\Software\\Example", 0},
-      {0, "registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name", "",
+      {0, value, "HKEY_LOCAL_MACHINE\\Software\\Example\\Name", "",
        "Registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name", 0},
-      {0, "file C:\\Data\\a.txt", "", "File C:\\Data\\a.txt", 0},
-      {0, "folder C:\\Data", "", "Folder C:\\Data", 0},
-      {0, "registry key HKEY_LOCAL_MACHINE\\Software\\Example", "RegOpenKeyEx returned 5",
+      {0, file, "C:\\Data\\a.txt", "", "File C:\\Data\\a.txt", 0},
+      {0, folder, "C:\\Data", "", "Folder C:\\Data", 0},
+      {0, key, "HKEY_LOCAL_MACHINE\\Software\\Example", "RegOpenKeyEx returned 5",
        "Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\Example (RegOpenKeyEx returned 5)",
        1},
       // Search mode words every failure alike, whatever the detail says.
-      {0, "registry key HKEY_LOCAL_MACHINE\\Software\\Example", "preserved empty key",
+      {0, key, "HKEY_LOCAL_MACHINE\\Software\\Example", "preserved empty key",
        "Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\Example (preserved empty key)", 1},
   };
   for (const Case& c : cases) {
@@ -43,7 +49,7 @@ TEST(EngineReport, WordsEachOutcomeByModeAndCountsFailures) {
     CPassFixture fixture;
     fixture.ui.options.reallyRemove = c.reallyRemove;
     g_failedCount = 4;
-    ReportItem(c.item, c.detail);
+    ReportItem(c.kind, c.path, c.detail);
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
     EXPECT_EQ(g_failedCount, 4 + c.counted);
   }
@@ -53,28 +59,27 @@ TEST(EngineReport, WordsEachOutcomeByModeAndCountsFailures) {
 TEST(EngineReport, EveryItemLineIsReportedInStructuredFormToo) {
   struct Case {
     int reallyRemove;
-    const char* item;
+    ItemKind kind;
+    const char* path;
     const char* detail;
     bool scheduled;
-    const char* kind;
-    const char* path;
     ItemOutcome outcome;
     int scheduledCounted;
   } cases[] = {
-      {1, "file C:\\a.txt", "", false, "file", "C:\\a.txt", ItemOutcome::kRemoved, 0},
-      {0, "folder C:\\Data", "", false, "folder", "C:\\Data", ItemOutcome::kFound, 0},
-      {1, "registry value HKEY_CURRENT_USER\\K\\V", "RegDeleteValue returned 5", false,
-       "registry value", "HKEY_CURRENT_USER\\K\\V", ItemOutcome::kFailed, 0},
-      {0, "registry key HKEY_CURRENT_USER\\K", "RegOpenKeyEx returned 5", false, "registry key",
-       "HKEY_CURRENT_USER\\K", ItemOutcome::kFailed, 0},
-      {1, "file C:\\held.dll", "errno 13; removed at the next restart", true, "file",
-       "C:\\held.dll", ItemOutcome::kScheduled, 1},
+      {1, ItemKind::kFile, "C:\\a.txt", "", false, ItemOutcome::kRemoved, 0},
+      {0, ItemKind::kFolder, "C:\\Data", "", false, ItemOutcome::kFound, 0},
+      {1, ItemKind::kRegistryValue, "HKEY_CURRENT_USER\\K\\V", "RegDeleteValue returned 5", false,
+       ItemOutcome::kFailed, 0},
+      {0, ItemKind::kRegistryKey, "HKEY_CURRENT_USER\\K", "RegOpenKeyEx returned 5", false,
+       ItemOutcome::kFailed, 0},
+      {1, ItemKind::kFile, "C:\\held.dll", "errno 13; removed at the next restart", true,
+       ItemOutcome::kScheduled, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.item);
+    SCOPED_TRACE(c.path);
     CPassFixture fixture;
     fixture.ui.options.reallyRemove = c.reallyRemove;
-    ReportItem(c.item, c.detail, c.scheduled);
+    ReportItem(c.kind, c.path, c.detail, c.scheduled);
     ASSERT_EQ(fixture.ui.items.size(), 1u);
     const CReportedItem& item = fixture.ui.items[0];
     EXPECT_EQ(item.kind, c.kind);
@@ -86,11 +91,11 @@ TEST(EngineReport, EveryItemLineIsReportedInStructuredFormToo) {
   }
 
   CPassFixture fixture;
-  ReportFound("registry value", "HKEY_CURRENT_USER\\Software\\Q\\Path");
+  ReportFound(ItemKind::kRegistryValue, "HKEY_CURRENT_USER\\Software\\Q\\Path");
   EXPECT_EQ(fixture.ui.lines,
             std::vector<std::string>{"Found registry value HKEY_CURRENT_USER\\Software\\Q\\Path"});
   ASSERT_EQ(fixture.ui.items.size(), 1u);
-  EXPECT_EQ(fixture.ui.items[0].kind, "registry value");
+  EXPECT_EQ(fixture.ui.items[0].kind, ItemKind::kRegistryValue);
   EXPECT_EQ(fixture.ui.items[0].outcome, ItemOutcome::kFound);
   EXPECT_EQ(g_failedCount, 0);
 }

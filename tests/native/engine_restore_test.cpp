@@ -658,7 +658,7 @@ TEST(EngineRestore, NotABackup) {
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_EQ(g_pass.failedCount, static_cast<int>(c.lines.size()));
     ASSERT_FALSE(fixture.ui.items.empty());
-    EXPECT_EQ(fixture.ui.items[0].kind, "backup");
+    EXPECT_EQ(fixture.ui.items[0].kind, ItemKind::kBackup);
     EXPECT_EQ(fixture.ui.items[0].outcome, ItemOutcome::kFailed);
   }
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/run_report.h"
+#include "engine/pass/item_kind.h"
 
 inline bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -31,10 +32,12 @@ inline bool EndsWith(const std::string& text, const std::string& suffix) {
 
 // "<kind> <path>" into kind and path; false when the kind word is not one of the four.
 inline bool SplitKindAndPath(const std::string& item, CReportEntry* entry) {
-  for (const char* kind : {"registry key ", "registry value ", "file ", "folder "}) {
-    if (StartsWith(item, kind) && item.size() > std::string(kind).size()) {
-      entry->kind = std::string(kind, std::string(kind).size() - 1);
-      entry->path = item.substr(std::string(kind).size());
+  for (ItemKind kind :
+       {ItemKind::kRegistryKey, ItemKind::kRegistryValue, ItemKind::kFile, ItemKind::kFolder}) {
+    const std::string word = std::string(KindWord(kind)) + " ";
+    if (StartsWith(item, word) && item.size() > word.size()) {
+      entry->kind = KindWord(kind);
+      entry->path = item.substr(word.size());
       return true;
     }
   }
@@ -49,7 +52,7 @@ inline bool ParseReportLine(const std::string& line, CReportEntry* entry) {
   if (StartsWith(line, unreadable) && EndsWith(line, ")")) {
     const std::size_t open = line.rfind(" (");
     if (open == std::string::npos || open < unreadable.size()) return false;
-    entry->kind = "backup";
+    entry->kind = KindWord(ItemKind::kBackup);
     entry->path = line.substr(unreadable.size(), open - unreadable.size());
     entry->detail = line.substr(open + 2, line.size() - open - 3);
     entry->outcome = "failed";

@@ -368,8 +368,23 @@ TEST_F(EngineOnWindows, SystemFoldersAreKnownUnderOtherSpellings) {
   const std::string dosdevice =
       driveC + "../dosdevices/" + static_cast<char>(letter - 'A' + 'a') + ":";
   const std::string drive = std::string(1, letter) + ":";
+  // Wine reads the new letter from its dosdevices folder when it next looks, and may still hold
+  // what it knew of the letter from an earlier test for a moment (seen under load): the test
+  // waits until the drive's root is the users' folder to Wine, as the folders below it already
+  // are, so that what follows tests the tool and not Wine's catching up.
+  const std::string users = profile.substr(0, profile.rfind('\\'));
+  const auto driveStandsForUsers = [&] {
+    FileIdentity root;
+    FileIdentity usersFolder;
+    if (!PathExists(drive + "\\" + user) || !g_platform->GetFileIdentityA(drive + "\\", &root) ||
+        !g_platform->GetFileIdentityA(users, &usersFolder))
+      return false;
+    return lstrcmpiA(root.finalPath.c_str(), usersFolder.finalPath.c_str()) == 0 ||
+           (root.volumeSerial != 0 && root.volumeSerial == usersFolder.volumeSerial &&
+            root.fileIndex == usersFolder.fileIndex);
+  };
   ASSERT_TRUE(RunHostProgram("Z:\\bin\\ln", "ln -s ../drive_c/users \"" + dosdevice + "\"",
-                             [&] { return PathExists(drive + "\\" + user); }));
+                             driveStandsForUsers));
   const std::string link = scratchFolder + "\\ProfileLink";
   const bool haveLink = MakeFolderLink(link, profile);
 
