@@ -29,7 +29,9 @@ qz_wine_env "$work"
 
 w() { timeout 300 wine "$@"; }
 # The hives the driver loads live in the wineserver: it must outlive every program of the check.
-timeout 900 wineserver -p >/dev/null 2>&1 &
+# Started before any program and waited for (it returns once it serves), so that no program of
+# the check starts a server of its own that ends, with Carol's hive, when the program does.
+wineserver -p
 
 bob=S-1-5-21-0-0-0-1001
 carol=S-1-5-21-0-0-0-1002
