@@ -411,6 +411,57 @@ TEST_F(PlatformContract, DeleteValue) {
   EXPECT_EQ(values, 2u);
 }
 
+// A handle keeps the access it was opened with: a read handle neither sets nor deletes a value,
+// a handle for values alone does not list subkeys.
+TEST_F(PlatformContract, HandleAllowsOnlyWhatItWasOpenedFor) {
+  BuildRegistryTree();
+  CRegKey readOnly;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Product"), 0, kKeyRead, readOnly.Put()), 0);
+  const std::uint8_t byte = 1;
+  EXPECT_EQ(p->RegSetValueExA(readOnly.Get(), "Written", kRegBinary, &byte, 1), kErrorAccessDenied);
+  EXPECT_EQ(p->RegDeleteValueA(readOnly.Get(), "DisplayName"), kErrorAccessDenied);
+  long status = -1;
+  EXPECT_EQ(QueryText(readOnly.Get(), "DisplayName", &status), "The Quazium 5");
+  EXPECT_EQ(status, 0);
+  QueryText(readOnly.Get(), "Written", &status);
+  EXPECT_EQ(status, kErrorFileNotFound);
+
+  CRegKey valuesOnly;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Product"), 0, kKeyQueryValue,
+                             valuesOnly.Put()),
+            0);
+  char name[64];
+  std::uint32_t length = sizeof name;
+  EXPECT_EQ(p->RegEnumKeyExA(valuesOnly.Get(), 0, name, &length), kErrorAccessDenied);
+}
+
+// A handle to a key that was deleted answers 1018 (ERROR_KEY_DELETED), even when a new key of the
+// same name has been made meanwhile: that is another key. The handle still closes, once.
+TEST_F(PlatformContract, HandleToADeletedKeyAnswersKeyDeleted) {
+  SetString(Scratch("Vendor\\Gone"), "Left", "x");
+  RegKey gone = 0;
+  ASSERT_EQ(p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Vendor\\Gone"), 0, kKeyAllAccess, &gone),
+            0);
+  {
+    CRegKey parent;
+    ASSERT_EQ(
+        p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Vendor"), 0, kKeyAllAccess, parent.Put()), 0);
+    ASSERT_EQ(p->RegDeleteKeyA(parent.Get(), "Gone"), 0);
+  }
+  CreateKey(kHkeyCurrentUser, Scratch("Vendor\\Gone"));
+  std::uint32_t type = 0, size = 0;
+  EXPECT_EQ(p->RegQueryValueExA(gone, "Left", &type, nullptr, &size), 1018);
+  EXPECT_EQ(p->RegQueryInfoKeyA(gone, nullptr, nullptr, nullptr, nullptr, nullptr), 1018);
+  CRegKey again;
+  ASSERT_EQ(
+      p->RegOpenKeyExA(kHkeyCurrentUser, Scratch("Vendor\\Gone"), 0, kKeyRead, again.Put()), 0);
+  long status = -1;
+  QueryText(again.Get(), "Left", &status);
+  EXPECT_EQ(status, kErrorFileNotFound);
+  EXPECT_EQ(p->RegCloseKey(gone), 0);
+  EXPECT_EQ(p->RegCloseKey(gone), kErrorInvalidHandle);
+}
+
 TEST_F(PlatformContract, ClassesRootWritesLandUnderMachineClasses) {
   const std::string cls = world_->scratchClass;
   SetValue(kHkeyClassesRoot, cls + "\\shell", "", kRegSz, std::string("open\0", 5));
@@ -640,6 +691,18 @@ TEST_F(PlatformContract, StreamsAppendInTextModeAndReadBackBinary) {
   FileStream missing = 0;
   EXPECT_EQ(p->CrtFopen(Folder("missing.txt"), "rb", &missing), kEnoent);
   EXPECT_EQ(p->CrtFopen(Folder("Missing\\new.txt"), "at", &missing), kEnoent);
+
+  // A read-only file is neither appended to nor rewritten, and stays as it was.
+  const std::string readOnly = Folder("ro.txt");
+  world_->MakeFile(readOnly, "x");
+  ASSERT_EQ(p->CrtChmod(readOnly, 0x100), 0);  // _S_IREAD: read-only
+  for (const char* mode : {"at", "wt"}) {
+    SCOPED_TRACE(mode);
+    FileStream refused = 0;
+    EXPECT_EQ(p->CrtFopen(readOnly, mode, &refused), kEacces);
+  }
+  EXPECT_EQ(ReadAll(readOnly), "x");
+  ASSERT_EQ(p->CrtChmod(readOnly, kModeReadWrite), 0);
 }
 
 TEST_F(PlatformContract, FileHeldOpenElsewhereCannotBeRemovedOrRenamed) {

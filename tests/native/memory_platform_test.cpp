@@ -236,43 +236,6 @@ TEST(MemoryRegistry, RestrictedKeyRefusesMoreThanItsMask) {
   EXPECT_EQ(p.OpenHandleCount(), 0);
 }
 
-TEST(MemoryRegistry, HandleAllowsOnlyWhatItWasOpenedFor) {
-  CMemoryPlatform p;
-  p.SetString(kHkeyCurrentUser, "K", "v", "x");
-  p.AddKey(kHkeyCurrentUser, "K\\Sub");
-  RegKey readOnly = 0;
-  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "K", 0, kKeyRead, &readOnly), 0);
-  const std::uint8_t byte = 1;
-  EXPECT_EQ(p.RegSetValueExA(readOnly, "w", kRegBinary, &byte, 1), kErrorAccessDenied);
-  EXPECT_EQ(p.RegDeleteValueA(readOnly, "v"), kErrorAccessDenied);
-  EXPECT_TRUE(p.ValueExists(kHkeyCurrentUser, "K", "v"));
-  RegKey queryOnly = 0;
-  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "K", 0, kKeyQueryValue, &queryOnly), 0);
-  char name[16];
-  std::uint32_t length = sizeof name;
-  EXPECT_EQ(p.RegEnumKeyExA(queryOnly, 0, name, &length), kErrorAccessDenied);
-  p.RegCloseKey(readOnly);
-  p.RegCloseKey(queryOnly);
-}
-
-TEST(MemoryRegistry, HandleToADeletedKeyAnswersKeyDeleted) {
-  CMemoryPlatform p;
-  p.SetString(kHkeyCurrentUser, "Vendor\\Gone", "v", "x");
-  RegKey gone = 0, parent = 0;
-  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "Vendor\\Gone", 0, kKeyAllAccess, &gone), 0);
-  ASSERT_EQ(p.RegOpenKeyExA(kHkeyCurrentUser, "Vendor", 0, kKeyAllAccess, &parent), 0);
-  ASSERT_EQ(p.RegDeleteKeyA(parent, "Gone"), 0);
-  p.AddKey(kHkeyCurrentUser, "Vendor\\Gone");  // a new key of the same name is another key
-  std::uint32_t type = 0, size = 0;
-  EXPECT_EQ(p.RegQueryValueExA(gone, "v", &type, nullptr, &size), 1018);
-  EXPECT_EQ(p.RegQueryInfoKeyA(gone, nullptr, nullptr, nullptr, nullptr, nullptr), 1018);
-  EXPECT_FALSE(p.ValueExists(kHkeyCurrentUser, "Vendor\\Gone", "v"));
-  EXPECT_EQ(p.RegCloseKey(gone), 0);
-  EXPECT_EQ(p.RegCloseKey(gone), kErrorInvalidHandle);
-  EXPECT_EQ(p.RegCloseKey(parent), 0);
-  EXPECT_EQ(p.OpenHandleCount(), 0);
-}
-
 TEST(MemoryRegistry, RootsCannotBeDeletedAndOpenAsThemselves) {
   CMemoryPlatform p;
   RegKey key = 0;
@@ -449,8 +412,6 @@ TEST(MemoryFiles, StreamsWriteTextWithCrLfAndReadBinaryAsStored) {
 
 TEST(MemoryFiles, FopenFailures) {
   CMemoryPlatform p;
-  p.AddFile("C:\\Docs\\ro.txt", "x");
-  p.SetReadOnly("C:\\Docs\\ro.txt", true);
   p.AddFolder("C:\\Docs\\Folder");
   struct Case {
     const char* path;
@@ -459,8 +420,6 @@ TEST(MemoryFiles, FopenFailures) {
   } cases[] = {
       {"C:\\Docs\\missing.txt", "rb", kEnoent},
       {"C:\\NoFolder\\new.txt", "w", kEnoent},
-      {"C:\\Docs\\ro.txt", "at", kEacces},
-      {"C:\\Docs\\ro.txt", "wt", kEacces},
       {"C:\\Docs\\Folder", "rb", kEacces},
       {"C:\\Docs\\x.txt", "q", kEinval},
       {"relative.txt", "w", kEnoent},
@@ -470,32 +429,7 @@ TEST(MemoryFiles, FopenFailures) {
     FileStream stream = 0;
     EXPECT_EQ(p.CrtFopen(c.path, c.mode, &stream), c.expected);
   }
-  EXPECT_EQ(p.FileContents("C:\\Docs\\ro.txt"), "x");
   EXPECT_EQ(p.OpenHandleCount(), 0);
-}
-
-TEST(MemoryFiles, OpenStreamHoldsTheFileAgainstRemove) {
-  CMemoryPlatform p;
-  p.AddFile("C:\\Docs\\QZRemove.txt", "log");
-  FileStream stream = 0;
-  ASSERT_EQ(p.CrtFopen("C:\\Docs\\QZRemove.txt", "rb", &stream), 0);
-  EXPECT_EQ(p.CrtRemove("C:\\Docs\\QZRemove.txt"), kEacces);
-  p.CrtFclose(stream);
-  EXPECT_EQ(p.CrtRemove("C:\\Docs\\QZRemove.txt"), 0);
-}
-
-TEST(MemoryFiles, RenameMovesAndRefusesATakenName) {
-  CMemoryPlatform p;
-  p.AddFile("C:\\Docs\\QZRemove.txt", "new");
-  p.AddFile("C:\\Docs\\QZRemove.bak", "old");
-  EXPECT_EQ(p.CrtRename("C:\\Docs\\QZRemove.txt", "C:\\Docs\\QZRemove.bak"), kEexist);
-  ASSERT_EQ(p.CrtRemove("C:\\Docs\\QZRemove.bak"), 0);
-  ASSERT_EQ(p.CrtRename("C:\\Docs\\qzremove.TXT", "C:\\Docs\\QZRemove.bak"), 0);
-  EXPECT_EQ(p.ListTree("C:\\Docs"), (Strings{"C:\\Docs\\", "C:\\Docs\\QZRemove.bak"}));
-  EXPECT_EQ(p.FileContents("C:\\Docs\\QZRemove.bak"), "new");
-  EXPECT_EQ(p.CrtRename("C:\\Docs\\missing", "C:\\Docs\\x"), kEnoent);
-  p.AddFolder("C:\\A\\B");
-  EXPECT_EQ(p.CrtRename("C:\\A", "C:\\A\\B\\A"), kEinval);
 }
 
 TEST(MemoryFaults, InjectedStatusOnTheNamedCallAndPathOnly) {

@@ -136,7 +136,7 @@ TEST_F(PassLoopTest, StartUpPreparesTheWindowAndWaitsForStart) {
 
 TEST_F(PassLoopTest, WithoutFolders) {
   CMemoryPlatform empty;  // no registry values at all
-  g_platform = &empty;
+  CInstalledPlatform installed(empty);
   window.Start(k1b2b3a);
   window.Quit();
   Run();
@@ -151,7 +151,6 @@ TEST_F(PassLoopTest, WithoutFolders) {
     EXPECT_EQ(path.find("QZRemove"), std::string::npos) << path;
   }
   EXPECT_EQ(exitCode, 1);
-  g_platform = &platform;
 }
 
 TEST_F(PassLoopTest, SearchPassRunsStagesAndLogsWithoutQuestions) {
@@ -202,7 +201,7 @@ TEST_F(PassLoopTest, RemovalSummary) {
     CMemoryPlatform fresh;
     fresh.SetString(kHkeyCurrentUser, kShellFolders, "Personal", "C:\\Docs");
     fresh.AddFolder("C:\\Docs");
-    g_platform = &fresh;
+    CInstalledPlatform installed(fresh);
     CScriptedWindow scripted;
     const int failures = c.failures;
     const int scheduled = c.scheduled;
@@ -229,7 +228,6 @@ TEST_F(PassLoopTest, RemovalSummary) {
     EXPECT_EQ(scripted.startCaption, "4. Remove");
     EXPECT_FALSE(g_workInProgress);
   }
-  g_platform = &platform;
 }
 
 TEST_F(PassLoopTest, ConfirmationNamesApplicationFilesWhenTheyGoToo) {

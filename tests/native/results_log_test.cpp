@@ -90,7 +90,7 @@ TEST_F(ResultsLogTest, FirstPassOfARunRotatesTheLog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CMemoryPlatform fresh;
-    g_platform = &fresh;
+    CInstalledPlatform installed(fresh);
     fresh.AddFolder("C:\\Docs");
     if (c.oldLog) fresh.AddFile(kLog, *c.oldLog);
     if (c.oldBackup) fresh.AddFile(kBackup, *c.oldBackup);
@@ -109,7 +109,6 @@ TEST_F(ResultsLogTest, FirstPassOfARunRotatesTheLog) {
     EXPECT_EQ(contents(kBackup), c.expectedBackup);
     EXPECT_EQ(fresh.OpenHandleCount(), 0);
   }
-  g_platform = &platform;
 }
 
 TEST_F(ResultsLogTest, LaterPassesAppendUnderTheirOwnSeparator) {

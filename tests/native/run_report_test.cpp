@@ -232,7 +232,7 @@ TEST_F(RunReportWriteTest, AFailedStepIsReportedAndLeavesNoTemporaryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CMemoryPlatform fresh;
-    g_platform = &fresh;
+    CInstalledPlatform installed(fresh);
     fresh.AddFile(kReport, "previous");
     if (c.call) fresh.InjectFault(c.call, std::string(kReport) + ".*", c.code);
     if (c.reportInUse) fresh.SetInUse(kReport, true);
@@ -244,7 +244,6 @@ TEST_F(RunReportWriteTest, AFailedStepIsReportedAndLeavesNoTemporaryFile) {
               (std::vector<std::string>{"C:\\Logs\\", "C:\\Logs\\run.json"}));
     EXPECT_EQ(fresh.FileContents(kReport), "previous");
     EXPECT_EQ(fresh.OpenHandleCount(), 0);
-    g_platform = &platform;
   }
 }
 

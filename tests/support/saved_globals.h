@@ -25,3 +25,19 @@ class CSavedGlobals {
   CPassState pass_;
   CRunState run_;
 };
+
+// Installs platform as the tool's platform for one scope (a case of a table that needs a world of
+// its own) and puts the previous one back at the scope's end, also when an ASSERT ends the case
+// early: no case leaves the platform pointing at a world that is gone.
+class CInstalledPlatform {
+ public:
+  explicit CInstalledPlatform(IPlatform& platform) : previous_(g_platform) {
+    g_platform = &platform;
+  }
+  ~CInstalledPlatform() { g_platform = previous_; }
+  CInstalledPlatform(const CInstalledPlatform&) = delete;
+  CInstalledPlatform& operator=(const CInstalledPlatform&) = delete;
+
+ private:
+  IPlatform* previous_;
+};
