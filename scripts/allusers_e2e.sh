@@ -16,16 +16,10 @@
 # Prints PASS or FAIL per expectation and ends with "N passed, M failed"; exits 1 when any failed.
 # Work files stay in $QZ_WORK/allusers-e2e (default BUILD_DIR/allusers-e2e).
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/wine_env.sh"
 source "$here/lib/e2e.sh"
-work=${QZ_WORK:-$build}/allusers-e2e
-template=${QZ_WINE_TEMPLATE:-$build/wine-template}
-qz_prepare_template "$template" || exit 1
-rm -rf "$work"
-qz_fresh_prefix "$template" "$work" || exit 1
-qz_wine_env "$work"
+e2e_fresh_run allusers-e2e "$@"
 
 w() { timeout 300 wine "$@"; }
 # The hives the driver loads live in the wineserver: it must outlive every program of the check.
@@ -55,18 +49,18 @@ for user in bob carol; do
   w reg add "$seed\\AppEvents\\Schemes\\Apps\\Quazapp" /ve /d Quazium /f >/dev/null 2>&1
   w reg add "$seed\\$usf" /v Desktop /t REG_EXPAND_SZ /d '%USERPROFILE%\Desktop' /f >/dev/null 2>&1
   w reg add "$seed\\$usf" /v Programs /t REG_EXPAND_SZ /d "%USERPROFILE%\\$programs" /f >/dev/null 2>&1
-  check "$user's hive written" w "$build/qz_driver.exe" --save-hive "Software\\QZSeed\\$user" \
+  check "$user's hive written" w "$BUILD/qz_driver.exe" --save-hive "Software\\QZSeed\\$user" \
     "C:\\users\\$user\\NTUSER.DAT"
 done
 w reg delete 'HKCU\Software\QZSeed' /f >/dev/null 2>&1
 # Carol is logged on: her hive is where the system keeps a logged-on user's.
-check "carol logged on" w "$build/qz_driver.exe" --load-hive "$carol" 'C:\users\carol\NTUSER.DAT'
+check "carol logged on" w "$BUILD/qz_driver.exe" --load-hive "$carol" 'C:\users\carol\NTUSER.DAT'
 
-w "$build/QZRemove.exe" /remove /complete /files /allusers /quiet /log 'C:\qzlog' \
-  /report 'C:\qzlog\r.json' >"$work/console.txt" 2>&1
+w "$BUILD/QZRemove.exe" /remove /complete /files /allusers /quiet /log 'C:\qzlog' \
+  /report 'C:\qzlog\r.json' >"$WORK/console.txt" 2>&1
 CODE=$?
 expect_code "/allusers removal" 0
-console=$(tr -d '\r' <"$work/console.txt")
+console=$(tr -d '\r' <"$WORK/console.txt")
 for item in 'HKEY_CURRENT_USER\Software\Brindlewick\The Quazium' \
     "HKEY_USERS\\$bob\\Software\\Brindlewick\\The Quazium" \
     "HKEY_USERS\\$bob\\AppEvents\\Schemes\\Apps\\Quazapp" \
@@ -87,7 +81,7 @@ check "nothing left loaded under the tool's name" bash -c \
 check "carol's key gone where she is logged on" bash -c \
   "! timeout 300 wine reg query 'HKU\\$carol\\Software\\Brindlewick\\The Quazium' >/dev/null 2>&1"
 check "carol's other keys stay" w reg query "HKU\\$carol\\$usf"
-backup=$(winepath -u "$(backup_folder "$work/console.txt")" 2>/dev/null)
+backup=$(winepath -u "$(backup_folder "$WORK/console.txt")" 2>/dev/null)
 reg=$(iconv -f UTF-16LE -t UTF-8 "$backup/registry.reg" 2>/dev/null | tr -d '\r')
 for sid in $bob $carol; do
   check "registry.reg holds $sid's keys" grep -qxF "[HKEY_USERS\\$sid\\Software\\Brindlewick\\The Quazium]" <<<"$reg"
@@ -95,10 +89,10 @@ done
 check "README.txt says who a double-click reaches" grep -q "reaches only the users who are logged on" \
   "$backup/README.txt"
 
-w "$build/QZRemove.exe" /restore "$(winepath -w "$backup")" /quiet /log 'C:\qzlog2' \
-  >"$work/restore.txt" 2>&1
+w "$BUILD/QZRemove.exe" /restore "$(winepath -w "$backup")" /quiet /log 'C:\qzlog2' \
+  >"$WORK/restore.txt" 2>&1
 check "restore exit code 0" test $? -eq 0
-restored=$(tr -d '\r' <"$work/restore.txt")
+restored=$(tr -d '\r' <"$WORK/restore.txt")
 check "restored the running user's key" w reg query 'HKCU\Software\Brindlewick\The Quazium\5'
 check "restored carol's key" w reg query "HKU\\$carol\\Software\\Brindlewick\\The Quazium\\5"
 for user in bob carol; do
@@ -108,6 +102,6 @@ check "the restore failed nowhere" bash -c "! grep -q '^Unable' <<<\"\$1\"" _ "$
 check "nothing left loaded after the restore" bash -c \
   "! timeout 300 wine reg query HKU 2>/dev/null | grep -qi 'QZRemove'"
 
-w "$build/qz_driver.exe" --unload-hive "$carol" >/dev/null 2>&1
+w "$BUILD/qz_driver.exe" --unload-hive "$carol" >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1
 tally

@@ -30,17 +30,8 @@
 # Work files stay in $QZ_WORK/cmdline-e2e (default BUILD_DIR/cmdline-e2e).
 set -u
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
-  exit 2
-fi
-BUILD="$(cd "$1" && pwd)" || exit 2
 HERE="$(cd "$(dirname "$0")/.." && pwd)"
 SRC="$HERE/tests/install"
-TOOL="$BUILD/QZRemove.exe"
-DRIVER="$BUILD/tests/install/qz_cmdline_driver.exe"
-WORK="${QZ_WORK:-$BUILD}/cmdline-e2e"
-TEMPLATE="${QZ_WINE_TEMPLATE:-$HERE/build/wine-template}"
 
 # shellcheck source=lib/wine_env.sh
 . "$HERE/scripts/lib/wine_env.sh"
@@ -48,6 +39,12 @@ TEMPLATE="${QZ_WINE_TEMPLATE:-$HERE/build/wine-template}"
 . "$HERE/scripts/lib/e2e.sh"
 # shellcheck source=../tests/install/wine_setup.sh
 . "$SRC/wine_setup.sh"
+
+e2e_build_dir "$@"
+TOOL="$BUILD/QZRemove.exe"
+DRIVER="$BUILD/tests/install/qz_cmdline_driver.exe"
+WORK="${QZ_WORK:-$BUILD}/cmdline-e2e"
+TEMPLATE="${QZ_WINE_TEMPLATE:-$HERE/build/wine-template}"
 
 HOLDER_MARKER=""
 

@@ -16,16 +16,10 @@
 # Prints PASS or FAIL per expectation and ends with "N passed, M failed"; exits 1 when any failed.
 # Work files stay in $QZ_WORK/utf8-e2e (default BUILD_DIR/utf8-e2e).
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/wine_env.sh"
 source "$here/lib/e2e.sh"
-work=${QZ_WORK:-$build}/utf8-e2e
-template=${QZ_WINE_TEMPLATE:-$build/wine-template}
-qz_prepare_template "$template" || exit 1
-rm -rf "$work"
-qz_fresh_prefix "$template" "$work" || exit 1
-qz_wine_env "$work"
+e2e_fresh_run utf8-e2e "$@"
 
 
 profiles='HKEY_CURRENT_USER\Software\Brindlewick\The Quazium\Profiles'
@@ -35,8 +29,8 @@ doctype='HKEY_CLASSES_ROOT\Quazapp.Document'
 appdir='Квазий 名前'        # "?????? ??" in code page 1252
 profile='Пользователь'      # twelve letters
 shell='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer'
-printf '\xff\xfe' > "$work/names.reg"
-iconv -f UTF-8 -t UTF-16LE >> "$work/names.reg" <<REG
+printf '\xff\xfe' > "$WORK/names.reg"
+iconv -f UTF-8 -t UTF-16LE >> "$WORK/names.reg" <<REG
 Windows Registry Editor Version 5.00
 
 [$profiles\\$cyrillic]
@@ -64,15 +58,15 @@ echo two > "$c/Program Files/$appdir/$cjk/data.bin"
 echo link > "$c/users/$profile/Desktop/The Quazium $cyrillic.lnk"
 host_items=("$c/Program Files/$appdir/файл.txt" "$c/Program Files/$appdir/$cjk/data.bin"
             "$c/users/$profile/Desktop/The Quazium $cyrillic.lnk")
-timeout 300 wine regedit /s "$(winepath -w "$work/names.reg")" >/dev/null 2>&1
+timeout 300 wine regedit /s "$(winepath -w "$WORK/names.reg")" >/dev/null 2>&1
 
 log="$WINEPREFIX/drive_c/qzlog"
-timeout 600 wine "$build/QZRemove.exe" /remove /complete /files /quiet /log 'C:\qzlog' /report 'C:\qzlog\r.json' \
-  >"$work/console.txt" 2>&1
-backup=$(winepath -u "$(backup_folder "$work/console.txt")" 2>/dev/null)
+timeout 600 wine "$BUILD/QZRemove.exe" /remove /complete /files /quiet /log 'C:\qzlog' /report 'C:\qzlog\r.json' \
+  >"$WORK/console.txt" 2>&1
+backup=$(winepath -u "$(backup_folder "$WORK/console.txt")" 2>/dev/null)
 for name in "$cyrillic" "$cjk"; do
   line="Removed registry key $profiles\\$name"
-  check "console names $name" grep -qxF "$line" <(tr -d '\r' <"$work/console.txt")
+  check "console names $name" grep -qxF "$line" <(tr -d '\r' <"$WORK/console.txt")
   check "log names $name" grep -qF "$line" "$log/QZRemove.txt"
   check "report names $name" grep -qF "Profiles\\\\$name\"" "$log/r.json"
   check "items.txt names $name" grep -qF "Profiles\\$name	" "$backup/items.txt"
@@ -80,7 +74,7 @@ for name in "$cyrillic" "$cjk"; do
     <(iconv -f UTF-16LE -t UTF-8 "$backup/registry.reg")
 done
 check "key removed" bash -c "! wine reg query 'HKCU\\Software\\Brindlewick' >/dev/null 2>&1"
-console=$(tr -d '\r' <"$work/console.txt")
+console=$(tr -d '\r' <"$WORK/console.txt")
 for line in "Removed registry key $doctype\\$cyrillic" "Removed folder C:\\Program Files\\$appdir" \
             "Removed file C:\\users\\$profile\\Desktop\\The Quazium $cyrillic.lnk"; do
   check "console: $line" grep -qxF "$line" <<<"$console"
@@ -93,21 +87,21 @@ check "registry.reg names the document type's value" grep -qF "\"$cjk\"=\"отк
   <(iconv -f UTF-16LE -t UTF-8 "$backup/registry.reg")
 for item in "${host_items[@]}"; do check "removed ${item#$c/}" test ! -e "$item"; done
 
-timeout 600 wine "$build/QZRemove.exe" /restore "$(winepath -w "$backup")" /quiet /log 'C:\qzlog2' \
-  >"$work/restore.txt" 2>&1
-timeout 300 wine regedit /e "$(winepath -w "$work/after.reg")" "$profiles" >/dev/null 2>&1
-after=$(iconv -f UTF-16LE -t UTF-8 "$work/after.reg" | tr -d '\r')
+timeout 600 wine "$BUILD/QZRemove.exe" /restore "$(winepath -w "$backup")" /quiet /log 'C:\qzlog2' \
+  >"$WORK/restore.txt" 2>&1
+timeout 300 wine regedit /e "$(winepath -w "$WORK/after.reg")" "$profiles" >/dev/null 2>&1
+after=$(iconv -f UTF-16LE -t UTF-8 "$WORK/after.reg" | tr -d '\r')
 check "restored $cyrillic with its value" grep -qF '"Ключ"="значение"' <<<"$after"
 check "restored $cjk with its value" grep -qF "\"$cjk\"=\"x\"" <<<"$after"
-timeout 300 wine regedit /e "$(winepath -w "$work/doctype.reg")" "$doctype" >/dev/null 2>&1
+timeout 300 wine regedit /e "$(winepath -w "$WORK/doctype.reg")" "$doctype" >/dev/null 2>&1
 check "restored the document type's key and value" grep -qF "\"$cjk\"=\"открыть\"" \
-  <(iconv -f UTF-16LE -t UTF-8 "$work/doctype.reg")
+  <(iconv -f UTF-16LE -t UTF-8 "$WORK/doctype.reg")
 for item in "${host_items[@]}"; do check "restored ${item#$c/}" test -f "$item"; done
 
 # ---- The same items in code page 1252: a copy of the program whose manifest asks for none ----
 check "a copy whose manifest asks for no code page is written" timeout 300 \
-  wine "$build/qz_driver.exe" --without-code-page "$(winepath -w "$build/QZRemove.exe")" 'C:\QZRemove1252.exe'
-acp=$(timeout 300 wine "$build/qz_driver.exe" --code-page 2>/dev/null | tr -d '\r')
+  wine "$BUILD/qz_driver.exe" --without-code-page "$(winepath -w "$BUILD/QZRemove.exe")" 'C:\QZRemove1252.exe'
+acp=$(timeout 300 wine "$BUILD/qz_driver.exe" --code-page 2>/dev/null | tr -d '\r')
 echo "code page of a program without a manifest: $acp"
 check "a program without the manifest runs in code page 1252" test "$acp" = 1252
 # Look-alikes: folders whose names the '?' forms would match as wildcards.
@@ -115,8 +109,8 @@ mkdir -p "$c/Program Files/Quazim ab" "$c/users/Charliebrown/Desktop"
 echo keep > "$c/Program Files/Quazim ab/keep.txt"
 echo keep > "$c/users/Charliebrown/Desktop/The Quazium.lnk"
 timeout 600 wine 'C:\QZRemove1252.exe' /remove /complete /files /quiet /log 'C:\qzlog3' \
-  /report 'C:\qzlog3\r.json' >"$work/console1252.txt" 2>&1
-console=$(tr -d '\r' <"$work/console1252.txt")
+  /report 'C:\qzlog3\r.json' >"$WORK/console1252.txt" 2>&1
+console=$(tr -d '\r' <"$WORK/console1252.txt")
 detail='(name not in the code page)'
 for line in "Unable to remove registry key $profiles\\??? $detail" \
             "Unable to remove registry key $profiles\\????? $detail" \
@@ -131,12 +125,12 @@ for item in "${host_items[@]}"; do check "1252 left ${item#$c/}" test -f "$item"
 check "1252 left the look-alike application folder" test -f "$c/Program Files/Quazim ab/keep.txt"
 check "1252 left the look-alike profile's shortcut" \
   test -f "$c/users/Charliebrown/Desktop/The Quazium.lnk"
-timeout 300 wine regedit /e "$(winepath -w "$work/after1252.reg")" "$profiles" >/dev/null 2>&1
+timeout 300 wine regedit /e "$(winepath -w "$WORK/after1252.reg")" "$profiles" >/dev/null 2>&1
 check "1252 left the settings subkeys and values" grep -qF '"Ключ"="значение"' \
-  <(iconv -f UTF-16LE -t UTF-8 "$work/after1252.reg")
-timeout 300 wine regedit /e "$(winepath -w "$work/doctype1252.reg")" "$doctype" >/dev/null 2>&1
+  <(iconv -f UTF-16LE -t UTF-8 "$WORK/after1252.reg")
+timeout 300 wine regedit /e "$(winepath -w "$WORK/doctype1252.reg")" "$doctype" >/dev/null 2>&1
 check "1252 left the document type's subkey" grep -qF "\"$cjk\"=\"открыть\"" \
-  <(iconv -f UTF-16LE -t UTF-8 "$work/doctype1252.reg")
+  <(iconv -f UTF-16LE -t UTF-8 "$WORK/doctype1252.reg")
 wineserver -k >/dev/null 2>&1
 
 tally

@@ -1,13 +1,40 @@
 # What the end-to-end checks share: counting expectations, the persistent wineserver of the prefix
 # in use, the tool's exit code in a driver's output, the backup a removal names, and the tally.
-# Source it after scripts/lib/wine_env.sh. The including script sets WORK (its work folder) and
-# BUILD (the built win64 tree) before it calls drive or run_tool.
+# Source it after scripts/lib/wine_env.sh. The including script sets BUILD (the built win64 tree,
+# through e2e_build_dir) and WORK (its work folder) before it calls drive or run_tool; a check that
+# runs in one fresh prefix from start to end sets both, and the prefix, with e2e_fresh_run.
 
 START=$SECONDS
 PASSED=0
 FAILED=0
 SERVER_PREFIX=""
 CODE=""
+
+# e2e_build_dir ARGS...: the one argument every check takes, the built win64 tree, as BUILD (its
+# full path). Without it, or when it is no folder: the usage, and exit 2.
+e2e_build_dir() {
+  if [ $# -ne 1 ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+  fi
+  BUILD="$(cd "$1" && pwd)" || exit 2
+}
+
+# e2e_fresh_run NAME ARGS...: the start of a check that runs in one prefix of its own. BUILD from
+# ARGS (e2e_build_dir); WORK is $QZ_WORK/NAME (default BUILD/NAME), emptied, and Wine points at a
+# fresh copy in it of the prepared empty prefix $QZ_WINE_TEMPLATE (default BUILD/wine-template,
+# prepared on first use). Exits 1 when the template or the copy cannot be made.
+e2e_fresh_run() {
+  local name="$1"
+  shift
+  e2e_build_dir "$@"
+  WORK="${QZ_WORK:-$BUILD}/$name"
+  local template="${QZ_WINE_TEMPLATE:-$BUILD/wine-template}"
+  qz_prepare_template "$template" || exit 1
+  rm -rf "$WORK"
+  qz_fresh_prefix "$template" "$WORK" || exit 1
+  qz_wine_env "$WORK"
+}
 
 log() { printf '[%4ds] %s\n' $((SECONDS - START)) "$*"; }
 
