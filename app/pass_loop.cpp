@@ -50,11 +50,13 @@ constexpr int kOptionButtons[] = {kIdPartialRemoval,      kIdCompleteRemoval, kI
                                   kIdApplicationFilesToo, kIdSearchOnly,      kIdReallyRemove};
 
 void ReadStartupFacts(const std::string& versionText) {
-  g_startupFacts.systemRootFolder = ReadRegistryPath(
+  g_run.startupFacts.systemRootFolder = ReadRegistryPath(
       kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot");
-  g_startupFacts.personalFolder = ReadRegistryPath(kHkeyCurrentUser, kShellFoldersKey, "Personal");
-  g_startupFacts.appDataFolder = ReadRegistryPath(kHkeyCurrentUser, kShellFoldersKey, "AppData");
-  g_startupFacts.versionText = versionText;
+  g_run.startupFacts.personalFolder =
+      ReadRegistryPath(kHkeyCurrentUser, kShellFoldersKey, "Personal");
+  g_run.startupFacts.appDataFolder =
+      ReadRegistryPath(kHkeyCurrentUser, kShellFoldersKey, "AppData");
+  g_run.startupFacts.versionText = versionText;
 }
 
 // The search window made and dressed.
@@ -108,7 +110,7 @@ void StartPass(IPassWindow& window, const StageTable& stages, CPassHostUi& host,
   g_run.backupRoot = BackupRootFor(logFolder);
   ClearResults(window);
   if (!logFolder.empty()) OpenPassLog(logFolder);
-  WriteLogLine(window, LogStartLine(g_startupFacts.versionText));
+  WriteLogLine(window, LogStartLine(g_run.startupFacts.versionText));
   host.SetStage(0);
   stages[0]();
   for (const int id : kOptionButtons) {
@@ -122,10 +124,10 @@ void StartPass(IPassWindow& window, const StageTable& stages, CPassHostUi& host,
 std::string PassSummary(const RemovalOptions& options) {
   if (options.reallyRemove == 0) return "Search complete";
   std::string summary = "Removal complete";
-  if (g_failedCount != 0) {
+  if (g_pass.failedCount != 0) {
     char line[64];
     std::snprintf(line, sizeof line, "\n%d items could not be removed",
-                  static_cast<int>(g_failedCount));
+                  static_cast<int>(g_pass.failedCount));
     summary += line;
   }
   // Files held open by a running program go at the next restart.
@@ -238,7 +240,7 @@ void RunPassLoop(IPassWindow& window, const std::string& versionText, const Stag
   for (;;) {
     ConfirmRemoval(window);
     try {
-      StartPass(window, stages, hostUi, g_startupFacts.personalFolder);
+      StartPass(window, stages, hostUi, g_run.startupFacts.personalFolder);
       RunStages(stages, hostUi, deepScan);
     } catch (const CEndAfterUnwinding& end) {
       end.window->ShutDownAndExit(end.code);

@@ -132,7 +132,7 @@ SizeResult MeasureSize(int keyCount, int repetitions, int removeKeyCount) {
   CCountingUi ui;
   g_ui = &ui;
   BuildKnownProductTable();
-  const std::string code = g_knownProducts.front().productCode;
+  const std::string code = g_run.knownProducts.front().productCode;
   const SyntheticTree tree = MakeSyntheticTree(keyCount, kSeed, code);
   const std::string name = "Tree" + std::to_string(keyCount);
   WriteTree(platform, tree, name);

@@ -201,12 +201,13 @@ int RunRemove(CApplication& app, const std::string& parentPath, const std::strin
   const LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
   if (status == ERROR_SUCCESS) RegCloseKey(key);
   const bool gone = status == ERROR_FILE_NOT_FOUND;
-  std::printf("result remove variant=%s keys=%lld seconds=%.3f lines=%lld removed=%lld failed=%d gone=%d\n",
-              variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.removedLines, g_failedCount,
-              gone ? 1 : 0);
+  std::printf(
+      "result remove variant=%s keys=%lld seconds=%.3f lines=%lld removed=%lld failed=%d gone=%d\n",
+      variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.removedLines, g_pass.failedCount,
+      gone ? 1 : 0);
   pass.ui.PrintBreakdown();
   pass.bench.window.PrintCounts();
-  return gone && pass.ui.removedLines == keys && g_failedCount == 0 ? 0 : 1;
+  return gone && pass.ui.removedLines == keys && g_pass.failedCount == 0 ? 0 : 1;
 }
 
 int RunBench(CApplication& app, int argc, char** argv) {

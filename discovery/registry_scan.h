@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 // True when the upper-cased text contains the packed or the plain product code of any row of
-// g_knownProducts (rows with an empty code take no part).
+// g_run.knownProducts (rows with an empty code take no part).
 bool MentionsKnownCode(const std::string& text);
 
 // True when the upper-cased text contains "QUAZIUM", "QUAZAPP.EXE", ".QZP" or ".QZI", or is

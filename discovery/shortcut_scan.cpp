@@ -73,7 +73,7 @@ bool LeftEmpty(const std::string& folder, const CStringArray& takenFolders) {
     if (reallyRemove) return false;
     const std::string path = folder + "\\" + entry.name;
     const bool ours = IsFolderEntry(entry) ? takenFolders.Contains(path)
-                                           : g_examinedShortcuts.Contains(path);
+                                           : g_pass.examinedShortcuts.Contains(path);
     if (!ours) return false;
   } while (g_platform->FindNextFileA(search.Get(), &entry));
   return true;

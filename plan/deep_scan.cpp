@@ -25,7 +25,7 @@ void RunStage9DeepScan() {
   // also shows the shared keys and the 32-bit classes under second names. Entered as handled, those
   // names are neither walked nor reported: each of their keys is reached under its own name.
   if (g_run.visits32BitView) {
-    for (const std::string& alias : Wow64AliasTexts()) g_handledKeys.Add(alias);
+    for (const std::string& alias : Wow64AliasTexts()) g_pass.handledKeys.Add(alias);
   }
   for (RegKey root : {kHkeyClassesRoot, kHkeyCurrentUser, kHkeyLocalMachine, kHkeyCurrentConfig}) {
     ScanRegistryForProduct(root, "", true, false);

@@ -47,19 +47,19 @@ void RemoveUsersRegistrations(const std::string& packedCode) {
 // Another user's per-user installations: their uninstall entries in the user's hive, and their
 // icon folders in the user's application data.
 void RemoveUsersInstallations(const CUserVisit& user) {
-  for (const KnownProduct& row : g_knownProducts)
+  for (const KnownProduct& row : g_run.knownProducts)
     RemoveRegistryKeyTree(kHkeyUsers, user.UserPath(kUninstallKey), "{" + row.productCode + "}",
                           false);
   const std::string appData = UserShellFolder(user, "AppData");
   if (appData.empty()) return;
-  for (const KnownProduct& row : g_knownProducts)
+  for (const KnownProduct& row : g_run.knownProducts)
     RemoveFolderTree(appData + "\\Microsoft\\Installer\\{" + row.productCode + "}", false);
 }
 
 }  // namespace
 
 void RunStage3InstallerRegistrations() {
-  for (const KnownProduct& row : g_knownProducts) {
+  for (const KnownProduct& row : g_run.knownProducts) {
     const std::string bracedCode = "{" + row.productCode + "}";
 
     for (const std::string& uninstallKey :
@@ -82,10 +82,11 @@ void RunStage3InstallerRegistrations() {
     // A per-user installation's uninstall entry is the user's own.
     RemoveRegistryKeyTree(kHkeyCurrentUser, kUninstallKey, bracedCode, false);
 
-    RemoveFolderTree(g_startupFacts.systemRootFolder + "\\Installer\\" + bracedCode, false);
+    RemoveFolderTree(g_run.startupFacts.systemRootFolder + "\\Installer\\" + bracedCode, false);
     // A per-user installation keeps its icons in the user's own installer folder.
-    if (!g_startupFacts.appDataFolder.empty())
-      RemoveFolderTree(g_startupFacts.appDataFolder + "\\Microsoft\\Installer\\" + bracedCode, false);
+    if (!g_run.startupFacts.appDataFolder.empty())
+      RemoveFolderTree(g_run.startupFacts.appDataFolder + "\\Microsoft\\Installer\\" + bracedCode,
+                       false);
   }
   ForEachOtherUser(RemoveUsersInstallations);
   YieldToUi();

@@ -49,7 +49,7 @@ void ReportItem(std::string item, std::string detail, bool scheduled) {
     }
   } else {
     line = (reallyRemove ? "Unable to remove " : "Unable to open ") + item + " (" + detail + ")";
-    ++g_failedCount;
+    ++g_pass.failedCount;
   }
   AppendResult(line);
 }

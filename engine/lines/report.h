@@ -7,8 +7,8 @@
 #include "platform/platform.h"
 
 // One outcome line: item is a kind word and a path ("registry key HKEY_..."); an empty detail is
-// success. Failure lines add one to g_failedCount. scheduled: a failure line of an item that waits
-// for the next restart (also counted in g_pass.scheduledCount).
+// success. Failure lines add one to g_pass.failedCount. scheduled: a failure line of an item that
+// waits for the next restart (also counted in g_pass.scheduledCount).
 void ReportItem(std::string item, std::string detail, bool scheduled = false);
 
 // One line of the deep scan: "Found registry key <text>" or "Found registry value <text>" (kind

@@ -92,15 +92,6 @@ struct CPassState {
 };
 extern CPassState g_pass;
 
-// The members of g_pass under the names the engine, the stages and the tests use.
-extern std::int32_t& g_failedCount;
-extern CStringArray& g_handledFolders;
-extern CStringArray& g_handledFiles;
-extern CStringArray& g_handledKeys;
-extern CStringArray& g_handledValues;
-extern CStringArray& g_examinedShortcuts;
-extern CStringArray& g_refusedFolders;
-
 // Facts read once at start-up (empty when the registry value is missing).
 struct StartupFacts {
   std::string systemRootFolder;  // the Windows folder
@@ -126,5 +117,3 @@ struct CRunState {
   bool allUsers = false;
 };
 extern CRunState g_run;
-
-extern StartupFacts& g_startupFacts;

@@ -93,12 +93,12 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink);
 // followed).
 Fate RemoveSubFolder(const std::string& path, bool isAppItem, bool isLink) {
   if (OutOfScope(path, isAppItem)) return Fate::kVanished;
-  if (g_handledFolders.Contains(path)) return Fate::kKept;
-  g_handledFolders.Add(path);
+  if (g_pass.handledFolders.Contains(path)) return Fate::kKept;
+  g_pass.handledFolders.Add(path);
   return RemoveFolderLevel(path, isAppItem, isLink);
 }
 
-// One folder that is already entered in g_handledFolders: its sub-folders, its own files, then
+// One folder that is already entered in g_pass.handledFolders: its sub-folders, its own files, then
 // the folder itself. A folder that is a link (junction or directory symbolic link) is neither
 // listed nor descended into; only the link itself is removed, and its target stays as it is.
 Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
@@ -171,8 +171,8 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
 
 void RemoveFile(const std::string& path, bool isAppItem) {
   if (OutOfScope(path, isAppItem)) return;
-  if (g_handledFiles.Contains(path)) return;
-  g_handledFiles.Add(path);
+  if (g_pass.handledFiles.Contains(path)) return;
+  g_pass.handledFiles.Add(path);
 
   const std::string item = "file " + path;
   // Nothing inside the Windows folder goes, except the installer's cached packages below its
@@ -190,16 +190,16 @@ void RemoveFile(const std::string& path, bool isAppItem) {
 
 void RemoveFolderTree(const std::string& path, bool isAppItem) {
   if (OutOfScope(path, isAppItem)) return;
-  if (g_handledFolders.Contains(path)) return;
+  if (g_pass.handledFolders.Contains(path)) return;
   // A drive, a relative path or a system folder is refused with one line per pass. It is kept out
-  // of g_handledFolders: that list leads to the removal of the folder's installer registrations,
-  // which a refused folder must keep.
+  // of g_pass.handledFolders: that list leads to the removal of the folder's installer
+  // registrations, which a refused folder must keep.
   if (IsProtectedFolder(path)) {
-    if (g_refusedFolders.Contains(path)) return;
-    g_refusedFolders.Add(path);
+    if (g_pass.refusedFolders.Contains(path)) return;
+    g_pass.refusedFolders.Add(path);
     ReportItem("folder " + path, "protected folder");
     return;
   }
-  g_handledFolders.Add(path);
+  g_pass.handledFolders.Add(path);
   RemoveFolderLevel(path, isAppItem, false);
 }

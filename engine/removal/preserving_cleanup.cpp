@@ -26,7 +26,7 @@ bool ContainsCode(const std::string& text, const std::string& code) {
 // A name names a product when it contains the packed or the plain product code of any row,
 // letter case as the registry gives it.
 bool NamesProduct(const std::string& name) {
-  for (const KnownProduct& row : g_knownProducts) {
+  for (const KnownProduct& row : g_run.knownProducts) {
     if (ContainsCode(name, row.packedProductCode) || ContainsCode(name, row.productCode)) {
       return true;
     }
@@ -36,8 +36,8 @@ bool NamesProduct(const std::string& name) {
 
 // String data is matched against the first row's codes only.
 bool DataNamesProduct(const std::string& data) {
-  if (g_knownProducts.empty()) return false;
-  const KnownProduct& first = g_knownProducts.front();
+  if (g_run.knownProducts.empty()) return false;
+  const KnownProduct& first = g_run.knownProducts.front();
   return ContainsCode(data, first.packedProductCode) || ContainsCode(data, first.productCode);
 }
 

@@ -111,8 +111,8 @@ class CTreeRemoval {
   static bool Enter(RegKey root, const std::string& parentPath, const std::string& keyName) {
     if (keyName.empty()) return false;
     const std::string keyText = RegistryPathText(root, parentPath + "\\" + keyName);
-    if (g_handledKeys.Contains(keyText)) return false;
-    g_handledKeys.Add(keyText);
+    if (g_pass.handledKeys.Contains(keyText)) return false;
+    g_pass.handledKeys.Add(keyText);
     return true;
   }
 

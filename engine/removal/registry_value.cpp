@@ -27,8 +27,8 @@ std::string TakeValue(RegKey key, RegKey root, const std::string& keyPath,
 ValueTaken RemoveValueOfOpenKey(RegKey key, RegKey root, const std::string& keyPath,
                                 const std::string& valueName) {
   const std::string valueText = RegistryPathText(root, keyPath + "\\" + valueName);
-  if (g_handledValues.Contains(valueText)) return ValueTaken::kHandledBefore;
-  g_handledValues.Add(valueText);
+  if (g_pass.handledValues.Contains(valueText)) return ValueTaken::kHandledBefore;
+  g_pass.handledValues.Add(valueText);
   const std::string detail = TakeValue(key, root, keyPath, valueName);
   ReportItem("registry value " + valueText, detail);
   return detail.empty() ? ValueTaken::kTaken : ValueTaken::kFailed;
@@ -37,9 +37,9 @@ ValueTaken RemoveValueOfOpenKey(RegKey key, RegKey root, const std::string& keyP
 void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
                          bool reportOpenFailures) {
   const std::string valueText = RegistryPathText(root, keyPath + "\\" + valueName);
-  if (g_handledValues.Contains(valueText)) return;
+  if (g_pass.handledValues.Contains(valueText)) return;
   // Entered before any registry access: a missing value or a failed attempt is not tried again.
-  g_handledValues.Add(valueText);
+  g_pass.handledValues.Add(valueText);
   const std::string item = "registry value " + valueText;
 
   // The line is reported with the key closed: reporting runs the pump, which may hold a paused

@@ -38,7 +38,7 @@ struct ShortcutFixture : CPassFixture {
     for (const std::string& folder : {kCommonPrograms, kPrograms, kDesktop, kQuickLaunch}) {
       platform.AddFolder(folder);
     }
-    g_startupFacts.appDataFolder = kAppData;
+    g_run.startupFacts.appDataFolder = kAppData;
     ui.options.reallyRemove = 0;
   }
 };
@@ -82,7 +82,7 @@ TEST(RunStage5Shortcuts, ExaminesTheProductsShortcutsInEveryShellFolder) {
   std::sort(sorted.begin(), sorted.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sorted, expected);
-  EXPECT_EQ(g_examinedShortcuts.GetSize(), shortcuts.size());
+  EXPECT_EQ(g_pass.examinedShortcuts.GetSize(), shortcuts.size());
   EXPECT_EQ(fs.OpenHandleCount(), 0);
 }
 
@@ -208,7 +208,7 @@ TEST(RunStage5Shortcuts, AShortcutIntoTheWindowsFolderLeavesItWhole) {
   ShortcutFixture fixture;
   fixture.ui.options.reallyRemove = 1;
   fixture.ui.options.whatToRemove = 1;
-  g_startupFacts.systemRootFolder = "C:\\Windows";
+  g_run.startupFacts.systemRootFolder = "C:\\Windows";
   const std::string system32 = "C:\\Windows\\System32";
   fixture.platform.AddFile(system32 + "\\Quazapp.exe", "MZ");
   fixture.platform.AddFile(system32 + "\\kernel32.dll", "MZ");
@@ -275,7 +275,7 @@ TEST(RunStage5Shortcuts, StartMenuFoldersLeftEmptyGoWithTheShortcuts) {
                      file + kPrograms + "\\The Quazium\\Uninstall The Quazium.lnk",
                      folder + kPrograms + "\\The Quazium",
                      file + kDesktop + "\\Folder\\The Quazium.lnk"}));
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fs.PathExists(kPrograms + "\\Brindlewick"), reallyRemove == 0);
     EXPECT_EQ(fs.PathExists(kPrograms + "\\The Quazium"), reallyRemove == 0);
     EXPECT_TRUE(fs.PathExists(kPrograms + "\\Other\\readme.txt"));
@@ -300,7 +300,7 @@ TEST(RunStage5Shortcuts, AShellFolderLeftEmptyStaysWithoutAFailure) {
 
     EXPECT_EQ(fixture.ui.lines,
               Lines{(reallyRemove ? "Removed file " : "File ") + startup + "\\The Quazium Agent.lnk"});
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_TRUE(fixture.platform.PathExists(startup));
   }
 }

@@ -126,7 +126,7 @@ TEST(RemoveWiseRepairEntries, WithoutTheRepairKeyNothingHappens) {
   fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe", "MZ");
   RemoveWiseRepairEntries();
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Quazapp.exe"));
 }
 

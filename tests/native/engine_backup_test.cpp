@@ -235,7 +235,7 @@ TEST(EngineBackup, AFileTheAccountMayNotDeleteStaysWithoutACopy) {
     const std::string folder = FinishPassBackup();
 
     EXPECT_EQ(fixture.ui.lines, Lines{"Unable to remove file " + path + " (errno 13)"});
-    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(g_pass.failedCount, 1);
     EXPECT_EQ(g_pass.scheduledCount, 0);
     EXPECT_TRUE(fixture.platform.RestartOperations().empty());
     // Its line, written before it was to move, is followed by the one saying it stayed.
@@ -316,7 +316,7 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
               fixture.platform.PathExists("C:\\Users\\Evil") ? 1u : 0u);
     int failures = 0;
     for (const std::string& line : c.lines) failures += line.rfind("Unable", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(g_failedCount, failures);
+    EXPECT_EQ(g_pass.failedCount, failures);
   }
 }
 
@@ -355,7 +355,7 @@ TEST(EngineBackup, AFileWhoseBackupIsNotCompleteStays) {
 
     EXPECT_EQ(fixture.ui.lines,
               Lines{"Unable to remove file " + std::string(c.path) + " (backup failed)"});
-    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(g_pass.failedCount, 1);
     EXPECT_EQ(fixture.platform.FileContents(c.path), "mine");
     EXPECT_FALSE(fixture.platform.PathExists(fixture.Folder() + "\\" + BackupRelativePath(c.path)));
   }

@@ -80,7 +80,7 @@ TEST(DeepKeyTrees, EveryWalkReachesTheBottomOfATreeThreeHundredLevelsDeep) {
     c.build(fixture.platform);
     c.run();
     c.check(fixture);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
   }
 }

@@ -61,7 +61,7 @@ TEST(EngineFolderRemoval, RemovesOrReportsSubFoldersBeforeTheFolder) {
     const std::vector<std::string> expected = {Line(c.prefix, kData), Line(c.prefix, kOld),
                                                Line(c.prefix, kPlugins), Line(c.prefix, kApp)};
     EXPECT_EQ(fixture.ui.lines, expected);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     if (c.treeStays) {
       EXPECT_EQ(fixture.platform.ListTree("C:\\Apps"), before);
     } else {
@@ -70,12 +70,12 @@ TEST(EngineFolderRemoval, RemovesOrReportsSubFoldersBeforeTheFolder) {
     EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\Other\\keep.txt"));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
     // Every folder of the tree is entered, the requested one first; files are not.
-    ASSERT_EQ(g_handledFolders.GetSize(), 4u);
-    EXPECT_EQ(g_handledFolders[0], kApp);
-    EXPECT_EQ(g_handledFolders[1], kData);
-    EXPECT_EQ(g_handledFolders[2], kPlugins);
-    EXPECT_EQ(g_handledFolders[3], kOld);
-    EXPECT_EQ(g_handledFiles.GetSize(), 0u);
+    ASSERT_EQ(g_pass.handledFolders.GetSize(), 4u);
+    EXPECT_EQ(g_pass.handledFolders[0], kApp);
+    EXPECT_EQ(g_pass.handledFolders[1], kData);
+    EXPECT_EQ(g_pass.handledFolders[2], kPlugins);
+    EXPECT_EQ(g_pass.handledFolders[3], kOld);
+    EXPECT_EQ(g_pass.handledFiles.GetSize(), 0u);
   }
 }
 
@@ -153,7 +153,7 @@ TEST(EngineFolderRemoval, FailuresOfEachStep) {
     c.arrange(fixture.platform);
     RemoveFolderTree(kApp, true);
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
   }
 }
@@ -198,10 +198,10 @@ TEST(EngineFileRemoval, EachOutcomeOfOneFile) {
     c.arrange(fixture.platform);
     RemoveFile(kExe, true);
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.PathExists(kExe), c.fileStays);
-    ASSERT_EQ(g_handledFiles.GetSize(), 1u);
-    EXPECT_EQ(g_handledFiles[0], kExe);
+    ASSERT_EQ(g_pass.handledFiles.GetSize(), 1u);
+    EXPECT_EQ(g_pass.handledFiles[0], kExe);
   }
 }
 
@@ -219,7 +219,7 @@ TEST(EngineFolderRemoval, ItemsInUseGoAtTheNextRestartInsideOut) {
             Line("Unable to remove file ", held, "errno 13; removed at the next restart"));
   EXPECT_EQ(fixture.ui.lines.back(),
             Line("Unable to remove folder ", kApp, "errno 41; removed at the next restart"));
-  EXPECT_EQ(g_failedCount, 3);
+  EXPECT_EQ(g_pass.failedCount, 3);
   EXPECT_EQ(g_pass.scheduledCount, 3);
   using Operations = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(fixture.platform.RestartOperations(),
@@ -242,8 +242,8 @@ TEST(EngineFileRemoval, ItemsThatAreNotHandled) {
   RemoveFile("C:\\Apps\\missing.txt", false);
   RemoveFolderTree("C:\\Apps\\Missing", false);
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_handledFiles.GetSize(), 0u);
-  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+  EXPECT_EQ(g_pass.handledFiles.GetSize(), 0u);
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
   EXPECT_TRUE(fixture.platform.PathExists(kExe));
 
   RemoveFile(kExe, false);
@@ -274,7 +274,7 @@ TEST(EngineFileRemoval, SecondRequestInAnyLetterCaseIsSkippedEvenAfterAFailure) 
       Line("Removed folder ", std::string(kData) + "\\"),
   };
   EXPECT_EQ(fixture.ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 2);
+  EXPECT_EQ(g_pass.failedCount, 2);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ void BuildSystemFolders(CMemoryPlatform& platform) {
   const char shellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   const char userShellFolders[] =
       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-  g_startupFacts.systemRootFolder = "C:\\Windows";
+  g_run.startupFacts.systemRootFolder = "C:\\Windows";
   platform.SetString(kHkeyLocalMachine, currentVersion, "ProgramFilesDir", "C:\\Program Files");
   platform.SetString(kHkeyLocalMachine, currentVersion, "ProgramFilesDir (x86)",
                      "C:\\Program Files (x86)");
@@ -143,10 +143,10 @@ TEST(EngineProtectedFolders, AProtectedRequestIsReportedOnceAndTouchesNothing) {
     RemoveFolderTree("c:\\", true);
 
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
-    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(g_pass.failedCount, 1);
     EXPECT_EQ(fixture.platform.ListTree("C:\\"), before);
     // Kept out of the handled folders, whose installer registrations the pass removes later.
-    EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+    EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
 
     // The next pass reports it again.
@@ -180,7 +180,7 @@ TEST(EngineProtectedFolders, DamagedInstallLocationsLeaveSystemFoldersWhole) {
       "Removed folder C:\\Windows\\Installer\\{CODE}",
   };
   EXPECT_EQ(fixture.ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 3);
+  EXPECT_EQ(g_pass.failedCount, 3);
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Program Files\\Other\\other.exe"));
   EXPECT_TRUE(fixture.platform.PathExists("D:\\Docs\\letter.doc"));
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Windows\\Installer"));
@@ -217,7 +217,7 @@ TEST(EngineFolderLinks, ALinkInsideATreeIsRemovedWithoutTouchingItsTarget) {
     RemoveFolderTree("C:\\Apps\\The Quazium", true);
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fixture.platform.ListTree("C:\\Shared Data"), target);
     for (const std::string& call : fixture.platform.CallLog()) {
       EXPECT_EQ(call.find("Shared\\"), std::string::npos) << call;  // nothing through the link
@@ -241,7 +241,7 @@ TEST(EngineFolderLinks, ARequestedFolderThatIsALinkIsRemovedAsTheLinkOnly) {
   EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Removed folder C:\\Apps\\Quazium Link"});
   EXPECT_FALSE(fixture.platform.PathExists("C:\\Apps\\Quazium Link"));
   EXPECT_EQ(fixture.platform.ListTree("C:\\Shared Data"), target);
-  EXPECT_EQ(g_handledFolders.GetSize(), 1u);
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 1u);
 }
 
 }  // namespace
@@ -326,7 +326,7 @@ TEST(EngineProtectedFolders, ADesktopReachedThroughAnotherDriveLetterKeepsItsFil
   EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Unable to remove folder "
                                                        "U:\\alice\\Desktop (protected folder)"});
   EXPECT_EQ(fixture.platform.FileContents("C:\\Users\\alice\\Desktop\\notes.txt"), "mine");
-  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
 }
 
 // A folder whose identity cannot be read cannot be shown to be safe.
@@ -423,7 +423,7 @@ TEST(EngineProtectedFolders, RequestsInsideTheWindowsFolderAreRefused) {
                 "Unable to remove file W:\\System32\\Quazapp.exe (protected folder)",
                 "Removed file C:\\Windows\\Installer\\1a2b.msi",
                 "Removed folder C:\\Windows\\Installer\\{CODE}"}));
-  EXPECT_EQ(g_failedCount, 3);
+  EXPECT_EQ(g_pass.failedCount, 3);
   EXPECT_EQ(fixture.platform.FileContents("C:\\Windows\\System32\\Quazapp.exe"), "system");
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\Sys"));
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Windows\\Installer\\Evil"));

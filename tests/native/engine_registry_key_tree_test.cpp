@@ -58,18 +58,18 @@ TEST(EngineRegistryKeyTree, RemovesOrReportsChildrenBeforeTheirParent) {
         Line(c.prefix, kDeep), Line(c.prefix, kAlpha), Line(c.prefix, kBeta),
         Line(c.prefix, kProduct)};
     EXPECT_EQ(fixture.ui.lines, expected);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha\\Deep"),
               c.treeStays);
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product"), c.treeStays);
     EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Keep"));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
     // The key is entered before its subkeys, each with its full path.
-    ASSERT_EQ(g_handledKeys.GetSize(), 4u);
-    EXPECT_EQ(g_handledKeys[0], kProduct);
-    EXPECT_EQ(g_handledKeys[1], kAlpha);
-    EXPECT_EQ(g_handledKeys[2], kDeep);
-    EXPECT_EQ(g_handledKeys[3], kBeta);
+    ASSERT_EQ(g_pass.handledKeys.GetSize(), 4u);
+    EXPECT_EQ(g_pass.handledKeys[0], kProduct);
+    EXPECT_EQ(g_pass.handledKeys[1], kAlpha);
+    EXPECT_EQ(g_pass.handledKeys[2], kDeep);
+    EXPECT_EQ(g_pass.handledKeys[3], kBeta);
     // The pump runs once for every subkey index: two below Product, one below Alpha.
     EXPECT_EQ(fixture.ui.yieldCount, 3);
   }
@@ -142,11 +142,11 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
     RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", c.reportOpenFailures);
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product"),
               c.productStays);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
-    EXPECT_TRUE(g_handledKeys.Contains(kProduct));
+    EXPECT_TRUE(g_pass.handledKeys.Contains(kProduct));
   }
 }
 
@@ -155,7 +155,7 @@ TEST(EngineRegistryKeyTree, MissingKeyIsMarkedSoLaterRequestsOpenNothing) {
   BuildMaker(fixture.platform);
   RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Later", false);
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 
   fixture.platform.AddKey(kHkeyCurrentUser, "Software\\Maker\\Later");
   fixture.platform.ClearCallLog();
@@ -172,7 +172,7 @@ TEST(EngineRegistryKeyTree, AnEmptyKeyNameNamesNoKey) {
   RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "", false);
   RemoveRegistryKeyTree(kHkeyCurrentUser, "", "", false);
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha\\Deep"));
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Keep"));
 }
@@ -196,9 +196,9 @@ TEST(EngineRegistryKeyTree, KeyDirectlyUnderTheRoot) {
   EXPECT_FALSE(fixture.platform.KeyExists(kHkeyClassesRoot, ".qzm"));
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyClassesRoot, ".txt"));
   EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
-  ASSERT_EQ(g_handledKeys.GetSize(), 3u);
-  EXPECT_EQ(g_handledKeys[0], "HKEY_CLASSES_ROOT\\.qzm");
-  EXPECT_EQ(g_handledKeys[1], "HKEY_CLASSES_ROOT\\.qzm\\shell");
+  ASSERT_EQ(g_pass.handledKeys.GetSize(), 3u);
+  EXPECT_EQ(g_pass.handledKeys[0], "HKEY_CLASSES_ROOT\\.qzm");
+  EXPECT_EQ(g_pass.handledKeys[1], "HKEY_CLASSES_ROOT\\.qzm\\shell");
 }
 
 TEST(EngineRegistryKeyTree, LongerNamesThanAnySeenBeforeAreStillRead) {

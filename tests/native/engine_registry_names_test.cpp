@@ -155,7 +155,7 @@ TEST(RegistryNames, EveryWalkReadsLongNamesInEveryCodePage) {
     Lines lines = c.run();
     lines.insert(lines.begin(), fixture.ui.lines.begin(), fixture.ui.lines.end());
     EXPECT_EQ(lines, c.expected);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
   }
   }

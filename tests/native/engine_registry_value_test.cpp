@@ -79,13 +79,13 @@ TEST(EngineRegistryValue, EachOutcomeInBothModes) {
     c.arrange(fixture.platform);
     RemoveRegistryValue(kHkeyLocalMachine, kKey, "Name", c.reportOpenFailures);
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Name"), c.valueStays);
     EXPECT_TRUE(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Other"));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
     // Whatever happened, the value is entered once and not tried again in this pass.
-    EXPECT_EQ(g_handledValues.GetSize(), 1u);
-    EXPECT_TRUE(g_handledValues.Contains(kValueText));
+    EXPECT_EQ(g_pass.handledValues.GetSize(), 1u);
+    EXPECT_TRUE(g_pass.handledValues.Contains(kValueText));
   }
 }
 
@@ -94,7 +94,7 @@ TEST(EngineRegistryValue, MissingValueIsMarkedHandledWithoutALine) {
   BuildExample(fixture.platform);
   RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", false);
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   // The value appears after the first attempt: the pass does not look again.
   fixture.platform.SetString(kHkeyLocalMachine, kKey, "Later", "z");
   RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", false);

@@ -42,10 +42,10 @@ TEST(EngineReport, WordsEachOutcomeByModeAndCountsFailures) {
     SCOPED_TRACE(c.line);
     CPassFixture fixture;
     fixture.ui.options.reallyRemove = c.reallyRemove;
-    g_failedCount = 4;
+    g_pass.failedCount = 4;
     ReportItem(c.item, c.detail);
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
-    EXPECT_EQ(g_failedCount, 4 + c.counted);
+    EXPECT_EQ(g_pass.failedCount, 4 + c.counted);
   }
 }
 
@@ -92,7 +92,7 @@ TEST(EngineReport, EveryItemLineIsReportedInStructuredFormToo) {
   ASSERT_EQ(fixture.ui.items.size(), 1u);
   EXPECT_EQ(fixture.ui.items[0].kind, "registry value");
   EXPECT_EQ(fixture.ui.items[0].outcome, ItemOutcome::kFound);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 TEST(EngineReport, RegistryPathTextNamesTheRootAndJoinsWithOneBackslash) {

@@ -812,7 +812,7 @@ TEST(EngineRestore, FilesOnlyAtPlainPlacesARemovalMayTake) {
   };
   CPassFixture fixture;
   CMemoryPlatform& p = fixture.platform;
-  g_startupFacts.systemRootFolder = "C:\\Windows";
+  g_run.startupFacts.systemRootFolder = "C:\\Windows";
   p.AddFile("C:\\Windows\\System32\\kernel32.dll", "system");
   p.AddFile("C:\\secret.txt", "secret");
   p.AddFolder("C:\\Apps");

@@ -270,7 +270,7 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
         EXPECT_EQ(lossyLines, expectedLossy);
       }
       if (reallyRemove) {
-        EXPECT_EQ(g_failedCount, c.failures);
+        EXPECT_EQ(g_pass.failedCount, c.failures);
       }
       for (const std::string& path : c.staying) {
         const bool exists = path.rfind("HKCU:", 0) == 0

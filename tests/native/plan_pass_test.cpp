@@ -24,7 +24,7 @@ const char kWindows[] = "C:\\Windows";
 
 struct InstalledPass : CPassFixture {
   InstalledPass() {
-    g_startupFacts.systemRootFolder = kWindows;
+    g_run.startupFacts.systemRootFolder = kWindows;
     pi::WriteInstallationRegistry(kWindows);
     for (const pi::File& file : pi::kFiles) {
       platform.AddFile(pi::WithWindowsFolder(file.path, kWindows));
@@ -47,7 +47,7 @@ TEST(PlanPass, CompleteRemovalTakesEveryTraceOfTheProductAndNothingElse) {
   pi::RunInstallationStages();
 
   EXPECT_EQ(pass.ui.lines, pi::CompleteRemovalLines(kWindows));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 
   EXPECT_EQ(pi::TableValuesPresent(),
             pi::TableValuesWhere([](const pi::Value& value) { return !value.ours; }));
@@ -121,7 +121,7 @@ TEST(PlanPass, SearchListsEveryTraceAndChangesNothing) {
       "Registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium",
   };
   EXPECT_EQ(pass.ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere([](const pi::Value&) { return true; }));
   EXPECT_EQ(pass.FilesPresent(true).size(), 4u);
   EXPECT_EQ(pass.FilesPresent(false).size(), 2u);
@@ -163,7 +163,7 @@ TEST(PlanPass, PartialRegistryOnlyRemovalKeepsSettingsAndApplicationFiles) {
       "Removed registry value HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium\\5\\version",
   };
   EXPECT_EQ(pass.ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 
   // Kept: the other program's values, the install folder's registrations, the associations,
   // sound events and the user's settings.
@@ -202,7 +202,7 @@ TEST(PlanPass, AFolderRegistrationReachedByTwoStagesIsListedOnce) {
       if (line.find("Folders\\C:\\Windows\\Installer") != std::string::npos) naming.push_back(line);
     }
     EXPECT_EQ(naming, std::vector<std::string>{c.line});
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
 #include "plan/stages.h"
 #include "tests/support/recording_ui.h"
 
@@ -20,7 +21,7 @@ namespace {
 // A pass with the Windows folder C:\Windows and the built-in product table.
 struct StageFixture : CPassFixture {
   StageFixture() {
-    g_startupFacts.systemRootFolder = "C:\\Windows";
+    g_run.startupFacts.systemRootFolder = "C:\\Windows";
     BuildKnownProductTable();
   }
 };
@@ -96,7 +97,7 @@ TEST(Stage1UninstallEntries, VisitsTheThreeEntriesInOrderEachBeforeItsFolder) {
                                        "Removed registry key " HKLM UNINSTALL "\\The Quazium V4",
                                        "Removed registry key " HKLM UNINSTALL "\\The Quazium V5",
                                    }));
-  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
 }
 
 // Uninstall\{C0DE0042-0002-...}                     (no LocalPackage)
@@ -128,7 +129,7 @@ TEST(Stage3InstallerRegistrations, HandlesBuiltInThenLearnedRowsAndNeverTheWhole
   // Learned in stage 0: one code that packs, one with lower-case letters that does not.
   AddKnownProduct("The Quazium Onyx Edition", "5.0", "C0DE0050-0001-4000-8000-000000000001");
   AddKnownProduct("The Quazium Onyx Edition", "5.1", "c0de0051-0001-4000-8000-000000000001");
-  ASSERT_EQ(g_knownProducts.back().packedProductCode, "");
+  ASSERT_EQ(g_run.knownProducts.back().packedProductCode, "");
 
   RunStage3InstallerRegistrations();
   EXPECT_EQ(
@@ -145,8 +146,8 @@ TEST(Stage3InstallerRegistrations, HandlesBuiltInThenLearnedRowsAndNeverTheWhole
           "Registry key " HKLM UNINSTALL "\\{c0de0051-0001-4000-8000-000000000001}",
           "File C:\\Windows\\Installer\\51.msi",
       }));
-  EXPECT_FALSE(g_handledKeys.Contains(HKLM PRODUCTS "\\"));
-  EXPECT_FALSE(g_handledFiles.Contains("C:\\Windows\\Installer\\other.msi"));
+  EXPECT_FALSE(g_pass.handledKeys.Contains(HKLM PRODUCTS "\\"));
+  EXPECT_FALSE(g_pass.handledFiles.Contains("C:\\Windows\\Installer\\other.msi"));
 }
 
 // HKLM\...\Installer\Folders, values: C:\Stays\   C:\Registered\   C:\Plain   C:\Deeper\Sub\ (sic)
@@ -157,10 +158,10 @@ TEST(Stage6FolderRegistrations, TriesEveryHandledFolderWithAndWithoutTrailingBac
   fixture.platform.SetString(kHkeyLocalMachine, FOLDERS, "C:\\Plain", "");
   fixture.platform.SetString(kHkeyLocalMachine, FOLDERS, "C:\\Deeper\\Sub\\", "");
   // As the folder removals of stages 1 to 5 leave the list, sub-folders included.
-  g_handledFolders.Add("C:\\Registered");
-  g_handledFolders.Add("C:\\Plain");
-  g_handledFolders.Add("C:\\Deeper");
-  g_handledFolders.Add("C:\\Deeper\\Sub");
+  g_pass.handledFolders.Add("C:\\Registered");
+  g_pass.handledFolders.Add("C:\\Plain");
+  g_pass.handledFolders.Add("C:\\Deeper");
+  g_pass.handledFolders.Add("C:\\Deeper\\Sub");
 
   RunStage6FolderRegistrations();
   EXPECT_EQ(fixture.ui.lines, (std::vector<std::string>{
@@ -286,7 +287,7 @@ TEST(Stage8Settings, TheMakersKeyGoesWhenTheProductWasAllItHeld) {
       }
       EXPECT_EQ(fixture.platform.KeyExists(kHkeyCurrentUser, makers),
                 !(c.makersKeyTaken && reallyRemove));
-      EXPECT_EQ(g_failedCount, 0);
+      EXPECT_EQ(g_pass.failedCount, 0);
     }
   }
 }

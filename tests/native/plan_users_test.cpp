@@ -29,8 +29,8 @@ namespace {
 // C:\users\amy\AppData\Roaming and the built-in product table.
 struct UsersFixture : CPassFixture {
   UsersFixture() {
-    g_startupFacts.systemRootFolder = "C:\\Windows";
-    g_startupFacts.appDataFolder = "C:\\users\\amy\\AppData\\Roaming";
+    g_run.startupFacts.systemRootFolder = "C:\\Windows";
+    g_run.startupFacts.appDataFolder = "C:\\users\\amy\\AppData\\Roaming";
     BuildKnownProductTable();
   }
   bool HasLine(const std::string& line) const {
@@ -285,7 +285,7 @@ TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
                          std::string(reallyRemove ? "Unable to remove" : "Unable to open") +
                              " registry key HKEY_USERS\\" GINA " (in use)"),
               1);
-    EXPECT_EQ(g_failedCount, 1) << ::testing::PrintToString(fixture.ui.lines);
+    EXPECT_EQ(g_pass.failedCount, 1) << ::testing::PrintToString(fixture.ui.lines);
     for (const std::string& text : fixture.ui.lines)
       EXPECT_EQ(text.find("QZRemove"), std::string::npos) << text;  // lines name the user's key
     EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
@@ -340,7 +340,7 @@ TEST(AllUsers, TheLoadedHiveIsUnloadedOnEveryWayOut) {
       EXPECT_THROW(fixture.RunUserStages(), WindowClosed);
     } else {
       fixture.RunUserStages();
-      EXPECT_GE(g_failedCount, 1);
+      EXPECT_GE(g_pass.failedCount, 1);
     }
     EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
@@ -397,7 +397,7 @@ TEST(AllUsers, BackupAndRestoreReachEveryUser) {
                            "\\Software\\Brindlewick\\The Quazium"}) {
     EXPECT_TRUE(fixture.HasLine(item)) << item << ::testing::PrintToString(fixture.ui.lines);
   }
-  EXPECT_EQ(g_failedCount, 0) << ::testing::PrintToString(fixture.ui.lines);
+  EXPECT_EQ(g_pass.failedCount, 0) << ::testing::PrintToString(fixture.ui.lines);
   EXPECT_TRUE(p.LoadedHiveNames().empty());
   EXPECT_TRUE(fixture.BobHas("Software\\Brindlewick\\The Quazium\\5"));
   EXPECT_TRUE(p.KeyExists(kHkeyUsers, CAROL "\\Software\\Brindlewick\\The Quazium"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
 #include "engine/removal/removal.h"
 #include "tests/support/recording_ui.h"
 
@@ -80,7 +81,7 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
     RemoveKeyPreserving(kHkeyLocalMachine, UPGRADE_CODES, "9F8E7D6C5B4A39281706F5E4D3C2B1A0",
                         parents);
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failures);
+    EXPECT_EQ(g_pass.failedCount, c.failures);
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyLocalMachine, UPGRADE_KEY), c.keyLeft);
     EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, UPGRADE_KEY).size(), c.valuesLeft);
     EXPECT_TRUE(fixture.platform.KeyExists(kHkeyLocalMachine, UPGRADE_CODES));
@@ -132,7 +133,7 @@ TEST(RemoveKeyPreserving, RemovesOnlyWhatNamesAKnownCode) {
             std::vector<std::string>{"Plain"});
   EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, mixed + "\\Plain"),
             std::vector<std::string>{"Keep"});
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 // HKLM\Software\Classes\Installer\UpgradeCodes\9F8E...   <Onyx packed> (refuses deletion),
@@ -149,7 +150,7 @@ TEST(RemoveKeyPreserving, FailedValueDeletionKeepsTheKeyFromCountingAsEmptied) {
                                   "\\" ONYX_PACKED " (RegDeleteValue returned 5)",
                                   "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
                               }));
-  EXPECT_EQ(g_failedCount, 1);
+  EXPECT_EQ(g_pass.failedCount, 1);
   EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, UPGRADE_KEY),
             std::vector<std::string>{ONYX_PACKED});
 }
@@ -158,9 +159,9 @@ TEST(RemoveKeyPreserving, FailedValueDeletionKeepsTheKeyFromCountingAsEmptied) {
 // HKLM\Software\Shared\K   Plain = "data"   {c0de0050-...} = ""   Sub\Keep
 TEST(RemoveKeyPreserving, AnEmptyPackedCodeMatchesNothing) {
   CleanupFixture fixture;
-  g_knownProducts.clear();
+  g_run.knownProducts.clear();
   AddKnownProduct("", "", "c0de0050-0001-4000-8000-000000000001");
-  ASSERT_EQ(g_knownProducts.front().packedProductCode, "");
+  ASSERT_EQ(g_run.knownProducts.front().packedProductCode, "");
   fixture.platform.SetString(kHkeyLocalMachine, "Software\\Shared\\K", "Plain", "data");
   fixture.platform.SetString(kHkeyLocalMachine, "Software\\Shared\\K",
                              "{c0de0050-0001-4000-8000-000000000001}", "");
@@ -268,7 +269,7 @@ TEST(RemoveKeyPreserving, PassesSilentlyOverKeysItCannotOpenOrCount) {
     RemoveKeyPreserving(kHkeyLocalMachine, "Software", "Shared", {});
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Removed registry value " HKLM
                                                          "Software\\Shared\\Open\\" ONYX_PACKED});
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_TRUE(
         fixture.platform.ValueExists(kHkeyLocalMachine, "Software\\Shared\\Locked", ONYX_PACKED));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);

@@ -347,7 +347,7 @@ TEST(ReportLine, ReadsTheEngineLinesOfAPass) {
       }
       kinds.push_back(entry.kind);
     }
-    EXPECT_EQ(failures, g_failedCount);
+    EXPECT_EQ(failures, g_pass.failedCount);
     EXPECT_GT(failures, 0);
     for (const char* kind : {"registry key", "registry value", "file"}) {
       EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;

@@ -84,7 +84,7 @@ TEST_F(CodePage932, ALongJapaneseProductTreeIsListedAndRemovedWhole) {
     EXPECT_EQ(profileLines, expectedProfiles);
     EXPECT_EQ(ui.lines[2], word + prefix);
     EXPECT_EQ(ui.lines[3], word + "HKEY_CURRENT_USER\\" + settings);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
   }
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, settings.c_str(), 0, KEY_READ, &key),

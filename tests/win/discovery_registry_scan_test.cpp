@@ -55,7 +55,7 @@ TEST(DeepScanUnderWine, WalksAWholeRealRootAndShowsWhatThePassLeft) {
   g_platform = &platform;
   g_ui = &ui;
   g_pass = CPassState{};
-  g_handledKeys.Add("HKEY_CURRENT_USER\\" + base + "\\Handled");
+  g_pass.handledKeys.Add("HKEY_CURRENT_USER\\" + base + "\\Handled");
 
   ScanRegistryForProduct(kHkeyCurrentUser, "", true, false);
 
@@ -69,7 +69,7 @@ TEST(DeepScanUnderWine, WalksAWholeRealRootAndShowsWhatThePassLeft) {
                          "Found registry key HKEY_CURRENT_USER\\" + base + "\\The Quazium 5"}));
   // A walk of a whole root: far more keys and values than the planted ones were visited.
   EXPECT_GT(ui.yields, 200);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 }  // namespace

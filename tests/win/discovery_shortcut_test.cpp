@@ -108,7 +108,7 @@ TEST_F(ShortcutStageUnderWine, SearchReportsTheShellsLinksAndTheirApplicationFol
   EXPECT_TRUE(Exists(productLink));
   EXPECT_TRUE(Exists(otherLink));
   EXPECT_TRUE(Exists(kProductFolder + "\\Quazapp.exe"));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 TEST_F(ShortcutStageUnderWine, RemovalTakesTheLinksAndTheFolderButNotTheUsersFile) {
@@ -124,7 +124,7 @@ TEST_F(ShortcutStageUnderWine, RemovalTakesTheLinksAndTheFolderButNotTheUsersFil
   EXPECT_FALSE(Exists(kProductFolder));
   EXPECT_TRUE(Exists(kOtherExe));
   EXPECT_TRUE(Exists(notes));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 // No walk follows a link: a link in the Programs folder back to the Programs folder, and a link on

@@ -126,7 +126,7 @@ TEST_F(EngineOnWindows, KeyTreeTwoLevelsDeepGoesChildrenFirst) {
         c.prefix + text + "\\Alpha\\Deep", c.prefix + text + "\\Alpha", c.prefix + text + "\\Beta",
         c.prefix + text};
     EXPECT_EQ(ui.lines, expected);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, product + "\\Alpha\\Deep"), c.stays);
     EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, product), c.stays);
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, scratchKey));
@@ -180,7 +180,7 @@ TEST_F(EngineOnWindows, ReadOnlyFileGoesWithItsFolderWithoutALineOfItsOwn) {
   const std::vector<std::string> expected = {"Removed folder " + app + "\\Data",
                                              "Removed folder " + app};
   EXPECT_EQ(ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_FALSE(PathExists(app));
 }
 
@@ -227,7 +227,7 @@ TEST_F(EngineOnWindows, FileHeldOpenGoesAtTheNextRestartWithItsFolder) {
       "Unable to remove file " + exe + " (errno 13; removed at the next restart)",
       "Unable to remove folder " + app + " (errno 41; removed at the next restart)"};
   EXPECT_EQ(ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 2);
+  EXPECT_EQ(g_pass.failedCount, 2);
   EXPECT_EQ(g_pass.scheduledCount, 2);
   EXPECT_TRUE(PathExists(exe));
   std::vector<std::string> added = PendingRestartStrings();
@@ -263,7 +263,7 @@ TEST_F(EngineOnWindows, FileHeldOpenGoesAtTheNextRestartWithItsFolder) {
 TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
   // Asked in search mode: a walk that was not refused would only report, never remove.
   ui.options.reallyRemove = 0;
-  g_startupFacts.systemRootFolder = Environment("SystemRoot");
+  g_run.startupFacts.systemRootFolder = Environment("SystemRoot");
   const std::string systemRoot = Environment("SystemRoot");
   const std::string programFiles = Environment("ProgramFiles");
   const std::string profile = Environment("USERPROFILE");
@@ -285,8 +285,8 @@ TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
     expected.push_back("Unable to open folder " + request + " (protected folder)");
   }
   EXPECT_EQ(ui.lines, expected);
-  EXPECT_EQ(g_failedCount, static_cast<int>(requests.size()));
-  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+  EXPECT_EQ(g_pass.failedCount, static_cast<int>(requests.size()));
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
 
   // The installer's cache folder of a product lies inside the Windows folder and is removed.
   const std::string cache = systemRoot + "\\Installer\\{QZENGINE-TEST-" +
@@ -435,7 +435,7 @@ TEST_F(EngineOnWindows, KeyTreesOfAnyDepth) {
   ASSERT_EQ(ui.lines.size(), static_cast<std::size_t>(depth));
   EXPECT_EQ(ui.lines.front(), "Removed registry key " + bottom);
   EXPECT_EQ(ui.lines.back(), "Removed registry key HKEY_CURRENT_USER\\" + scratchKey + "\\Deep");
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, scratchKey + "\\Deep"));
 }
 
@@ -450,7 +450,7 @@ namespace {
 TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
   const std::string systemRoot = Environment("SystemRoot");
   ASSERT_FALSE(systemRoot.empty());
-  g_startupFacts.systemRootFolder = systemRoot;
+  g_run.startupFacts.systemRootFolder = systemRoot;
   const std::string system32 = systemRoot + "\\System32";
   char shortName[MAX_PATH + 1] = {};
   ASSERT_GT(GetShortPathNameA((system32 + "\\drivers").c_str(), shortName, sizeof shortName), 0u);

@@ -53,7 +53,7 @@ class WinPlanPass : public ::testing::Test {
     windowsFolder_ = ReadRegistryPath(
         kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot");
     ASSERT_FALSE(windowsFolder_.empty());
-    g_startupFacts.systemRootFolder = windowsFolder_;
+    g_run.startupFacts.systemRootFolder = windowsFolder_;
     pi::WriteInstallationRegistry(windowsFolder_);
     for (const pi::File& file : pi::kFiles) {
       CreateFileWithFolders(pi::WithWindowsFolder(file.path, windowsFolder_));
@@ -119,7 +119,7 @@ TEST_F(WinPlanPass, SearchThenCompleteRemovalThenNothingLeftToFind) {
   const auto others = [](const pi::Value& value) { return !value.ours; };
 
   RunPass(0);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(HasLine("Registry key " CV "Uninstall\\The Quazium V5"));
   EXPECT_TRUE(HasLine("Folder C:\\Program Files\\The Quazium\\Data"));
   EXPECT_TRUE(HasLine("Registry key HKEY_CLASSES_ROOT\\Installer\\Products\\" PACKED));
@@ -128,7 +128,7 @@ TEST_F(WinPlanPass, SearchThenCompleteRemovalThenNothingLeftToFind) {
 
   RunPass(1);
   EXPECT_EQ(ui_.lines, pi::CompleteRemovalLines(windowsFolder_));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(others));
   EXPECT_EQ(FilesPresent(true), std::vector<std::string>{});
   EXPECT_EQ(FilesPresent(false).size(), 2u);
@@ -169,7 +169,7 @@ TEST_F(WinPlanPass, TheX64ProgramTakesBothViewsAndEveryKeyUnderOneName) {
   // A search with the deep scan: the stages name the 32-bit traces, and the deep scan finds none
   // of them again, neither under their own names nor through Wine's links.
   RunPass(0);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(HasLine("Registry key HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\"
                       "CurrentVersion\\Uninstall\\The Quazium V5"));
   EXPECT_TRUE(HasLine("Registry key HKEY_CLASSES_ROOT\\Wow6432Node\\.qzp"));
@@ -190,7 +190,7 @@ TEST_F(WinPlanPass, TheX64ProgramTakesBothViewsAndEveryKeyUnderOneName) {
 
   RunPass(1);
   EXPECT_EQ(ui_.lines, pi::CompleteRemovalLinesBothViews(windowsFolder_));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   const auto others = [](const pi::Value& value) { return !value.ours; };
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(others));
   EXPECT_EQ(pi::ValuesPresent(pi::kValues32), pi::ValuesWhere(pi::kValues32, others));
