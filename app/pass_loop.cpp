@@ -83,9 +83,10 @@ bool AskOrWait(IPassWindow& window, const std::string& question) {
 void ConfirmRemoval(IPassWindow& window) {
   for (;;) {
     const RemovalOptions options = window.ReadOptions();
-    if (options.reallyRemove == 0) return;
+    if (options.passMode == PassMode::kSearch) return;
     std::string question = kConfirmQuestion;
-    if (options.whatToRemove != 0) question = kApplicationFilesWarning + question;
+    if (options.whatToRemove != WhatToRemove::kRegistryOnly)
+      question = kApplicationFilesWarning + question;
     if (AskOrWait(window, question)) return;
   }
 }
@@ -93,7 +94,7 @@ void ConfirmRemoval(IPassWindow& window) {
 // "Run removal again?" after a really-remove pass, while the really-remove choice stays made.
 void ConfirmRepeat(IPassWindow& window) {
   if (!g_lastPassWasRemoval) return;
-  while (window.ReadOptions().reallyRemove != 0) {
+  while (window.ReadOptions().passMode != PassMode::kSearch) {
     if (AskOrWait(window, kRunAgainQuestion)) return;
   }
 }
@@ -103,7 +104,8 @@ void ConfirmRepeat(IPassWindow& window) {
 void StartPass(IPassWindow& window, const StageTable& stages, CPassHostUi& host,
                const std::string& logFolder) {
   RestartAnimation(window);
-  const bool reallyRemove = window.ReadOptions().reallyRemove == 1;
+  // A pass starts with every choice made; only kRemove makes it a removal.
+  const bool reallyRemove = window.ReadOptions().passMode == PassMode::kRemove;
   g_lastPassWasRemoval = reallyRemove;
   g_workInProgress = reallyRemove;
   g_pass = CPassState{};
@@ -122,7 +124,7 @@ void StartPass(IPassWindow& window, const StageTable& stages, CPassHostUi& host,
 }
 
 std::string PassSummary(const RemovalOptions& options) {
-  if (options.reallyRemove == 0) return "Search complete";
+  if (options.passMode == PassMode::kSearch) return "Search complete";
   std::string summary = "Removal complete";
   if (g_pass.failedCount != 0) {
     char line[64];
@@ -211,7 +213,7 @@ int CSinglePassRun::Run(const StageTable& stages) {
 
 int CSinglePassRun::ExitCode() const {
   CRunOutcome outcome;
-  const bool removal = setup_.commandLine.options.reallyRemove == 1;
+  const bool removal = setup_.commandLine.options.passMode == PassMode::kRemove;
   outcome.kind = removal ? RunKind::kRemoval : RunKind::kSearch;
   outcome.failures = g_pass.failedCount;
   outcome.scheduled = g_pass.scheduledCount;

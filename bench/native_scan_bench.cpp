@@ -144,7 +144,7 @@ SizeResult MeasureSize(int keyCount, int repetitions, int removeKeyCount) {
     // Alternating, so that a slow moment of the machine falls on both alike.
     g_pass = CPassState{};
     ui = CCountingUi();
-    ui.options.reallyRemove = 0;
+    ui.options.passMode = PassMode::kSearch;
     auto start = std::chrono::steady_clock::now();
     ScanRegistryForProduct(kHkeyLocalMachine, path, true, false);
     scans.push_back(SecondsSince(start));
@@ -175,7 +175,7 @@ SizeResult MeasureSize(int keyCount, int repetitions, int removeKeyCount) {
     removeWalks.push_back(SecondsSince(start));
     g_pass = CPassState{};
     ui = CCountingUi();
-    ui.options.reallyRemove = 1;
+    ui.options.passMode = PassMode::kRemove;
     start = std::chrono::steady_clock::now();
     RemoveRegistryKeyTree(kHkeyLocalMachine, kBenchParent, removeName, false);
     removes.push_back(SecondsSince(start));

@@ -98,9 +98,9 @@ std::string LogFolder() {
 
 // Everything a pass has around the stages: platform, window, pump, log, known products.
 struct CBenchPass {
-  CBenchPass(CApplication& app, bool reallyRemove) : bench(app), host(bench.window), ui(host) {
+  CBenchPass(CApplication& app, PassMode mode) : bench(app), host(bench.window), ui(host) {
     g_platform = &platform;
-    bench.Open(reallyRemove);
+    bench.Open(mode);
     bench.window.SetTitle("The Quazium Removal Tool bench");
     g_ui = &ui;
     BuildKnownProductTable();
@@ -130,7 +130,7 @@ bool SetVariant(CBenchPass& pass, const std::string& variant) {
 
 int RunScan(CApplication& app, const std::string& path, long long keys, long long expected,
             const std::string& variant) {
-  CBenchPass pass(app, false);
+  CBenchPass pass(app, PassMode::kSearch);
   if (!SetVariant(pass, variant)) return 2;
   CStopwatch watch;
   ScanRegistryForProduct(kHkeyLocalMachine, path, true, false);
@@ -153,7 +153,7 @@ std::string PaneLine(int number) {
 }
 
 int RunPane(CApplication& app, int lineCount, int block, const std::string& variant) {
-  CBenchPass pass(app, false);
+  CBenchPass pass(app, PassMode::kSearch);
   if (!SetVariant(pass, variant)) return 2;
   long long expectedLength = 0;
   std::vector<double> blockSeconds;
@@ -185,7 +185,7 @@ int RunPane(CApplication& app, int lineCount, int block, const std::string& vari
 
 int RunRemove(CApplication& app, const std::string& parentPath, const std::string& keyName, long long keys,
               const std::string& variant) {
-  CBenchPass pass(app, true);
+  CBenchPass pass(app, PassMode::kRemove);
   if (!SetVariant(pass, variant)) return 2;
   CStopwatch watch;
   RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);

@@ -53,7 +53,7 @@ void RemoveSettingsKey(RegKey root, const std::string& parent, const char* keyNa
                        bool makersKey) {
   const bool onlyProduct = makersKey && MakersKeyHoldsOnlyTheProduct(root, parent);
   RemoveRegistryKeyTree(root, parent, keyName, false);
-  const bool searching = CurrentOptions().reallyRemove == 0;
+  const bool searching = CurrentOptions().passMode == PassMode::kSearch;
   if (onlyProduct && (searching || MakersKeyIsEmpty(root, parent))) {
     const std::size_t cut = parent.rfind('\\');
     RemoveRegistryKeyTree(root, parent.substr(0, cut), parent.substr(cut + 1), false);
@@ -76,7 +76,8 @@ void RemoveUsersSettings(const CUserVisit& user) {
 }  // namespace
 
 void RunStage8Settings() {
-  if (CurrentOptions().removalType != 0) {
+  // Anything but a partial removal (no removal type chosen included) takes the settings.
+  if (CurrentOptions().removalType != RemovalType::kPartial) {
     for (const CRemovedKey& key : kSettingsRemovedKeys) {
       for (const std::string& parent : PathsInViews(key.root, key.parentPath, key.keyName))
         RemoveSettingsKey(key.root, parent, key.keyName, key.makersKey);

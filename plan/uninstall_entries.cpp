@@ -40,7 +40,7 @@ void RunStage1UninstallEntries() {
       RemoveRegistryKeyTree(kHkeyLocalMachine, uninstallKey, entryName, false);
       if (!location.empty()) RemoveFolderTree(WithoutTrailingBackslashes(location), true);
       // A folder the code page cannot name is only reported, by the lossy form of its path.
-      if (!lossyLocation.empty() && CurrentOptions().whatToRemove != 0)
+      if (!lossyLocation.empty() && CurrentOptions().whatToRemove != WhatToRemove::kRegistryOnly)
         ReportItem("folder " + WithoutTrailingBackslashes(lossyLocation), kNameNotInCodePage);
       YieldToUi();
     }

@@ -28,7 +28,7 @@ CReportedItem SplitItem(const std::string& item) {
 }  // namespace
 
 void ReportItem(std::string item, std::string detail, bool scheduled) {
-  const bool reallyRemove = CurrentOptions().reallyRemove != 0;
+  const bool reallyRemove = CurrentOptions().passMode != PassMode::kSearch;
   CReportedItem reported = SplitItem(item);
   reported.detail = detail;
   if (detail.empty()) {

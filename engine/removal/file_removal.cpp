@@ -32,13 +32,14 @@ enum class Fate {
 
 bool IsLink(std::uint32_t attributes) { return (attributes & kAttrReparsePoint) != 0; }
 
-bool ReallyRemove() { return CurrentOptions().reallyRemove != 0; }
+bool ReallyRemove() { return CurrentOptions().passMode != PassMode::kSearch; }
 
 // The first checks every file and folder request goes through: an application item under the
-// choice "registry entries, installer files and shortcuts only" is not handled, and neither is a
-// path that does not exist (any other outcome of _access counts as existing).
+// choice "registry entries, installer files and shortcuts only" is not handled (with no choice
+// made it is), and neither is a path that does not exist (any other outcome of _access counts as
+// existing).
 bool OutOfScope(const std::string& path, bool isAppItem) {
-  if (isAppItem && CurrentOptions().whatToRemove == 0) return true;
+  if (isAppItem && CurrentOptions().whatToRemove == WhatToRemove::kRegistryOnly) return true;
   return g_platform->CrtAccess(path, 0) == kEnoent;
 }
 

@@ -1,5 +1,5 @@
 // The removal engine's primitives. Each removes in really-remove mode and only reports in search
-// mode (the reallyRemove choice read at the moment of the call), skips what the pass already
+// mode (the pass mode read at the moment of the call), skips what the pass already
 // handled, and ends every item with one ReportItem line. None returns an error or throws.
 #pragma once
 

@@ -365,12 +365,12 @@ TEST(EngineBackup, AFileWhoseBackupIsNotCompleteStays) {
 TEST(EngineBackup, OnlyRemovalPassesMakeBackupsEachItsOwn) {
   BackupFixture fixture;
   fixture.platform.AddFile("C:\\Q\\a.txt", "1");
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
   RemoveFile("C:\\Q\\a.txt", false);
   EXPECT_EQ(FinishPassBackup(), "");
   EXPECT_FALSE(fixture.platform.PathExists("C:\\Docs\\QZRemove Backup"));
 
-  fixture.ui.options.reallyRemove = 1;
+  fixture.ui.options.passMode = PassMode::kRemove;
   fixture.platform.AddFile("C:\\Q\\b.txt", "2");
   for (const char* name : {"C:\\Q\\a.txt", "C:\\Q\\b.txt"}) {
     g_pass = CPassState{};

@@ -41,18 +41,18 @@ std::string Line(const char* prefix, const std::string& path, const char* detail
 
 TEST(EngineFolderRemoval, RemovesOrReportsSubFoldersBeforeTheFolder) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* prefix;
     bool treeStays;
   } cases[] = {
-      {1, "Removed folder ", false},
-      {0, "Folder ", true},
+      {PassMode::kRemove, "Removed folder ", false},
+      {PassMode::kSearch, "Folder ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     CPassFixture fixture;
     BuildApp(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> before = fixture.platform.ListTree("C:\\Apps");
 
     RemoveFolderTree(kApp, true);
@@ -161,40 +161,45 @@ TEST(EngineFolderRemoval, FailuresOfEachStep) {
 TEST(EngineFileRemoval, EachOutcomeOfOneFile) {
   struct Case {
     const char* name;
-    int reallyRemove;
+    PassMode passMode;
     std::function<void(CMemoryPlatform&)> arrange;
     std::vector<std::string> lines;
     int failed;
     bool fileStays;
   } cases[] = {
-      {"removed", 1, [](CMemoryPlatform&) {}, {Line("Removed file ", kExe)}, 0, false},
-      {"read-only, removed", 1, [](CMemoryPlatform& p) { p.SetReadOnly(kExe, true); },
+      {"removed", PassMode::kRemove, [](CMemoryPlatform&) {}, {Line("Removed file ", kExe)}, 0,
+       false},
+      {"read-only, removed", PassMode::kRemove,
+       [](CMemoryPlatform& p) { p.SetReadOnly(kExe, true); },
        {Line("Removed file ", kExe)}, 0, false},
-      {"found", 0, [](CMemoryPlatform&) {}, {Line("File ", kExe)}, 0, true},
-      {"in use", 1, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
+      {"found", PassMode::kSearch, [](CMemoryPlatform&) {}, {Line("File ", kExe)}, 0, true},
+      {"in use", PassMode::kRemove, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
        {Line("Unable to remove file ", kExe, "errno 13; removed at the next restart")}, 1, true},
-      {"in use, restart refuses it", 1,
+      {"in use, restart refuses it", PassMode::kRemove,
        [](CMemoryPlatform& p) {
          p.SetInUse(kExe, true);
          p.InjectFault("MoveFileExA", kExe, 5);
        },
        {Line("Unable to remove file ", kExe, "errno 13")}, 1, true},
       // Refused for lack of rights: it stays, and the restart is not asked to remove it.
-      {"deletion denied", 1, [](CMemoryPlatform& p) { p.SetDeleteDenied(kExe, true); },
+      {"deletion denied", PassMode::kRemove,
+       [](CMemoryPlatform& p) { p.SetDeleteDenied(kExe, true); },
        {Line("Unable to remove file ", kExe, "errno 13")}, 1, true},
-      {"in use, found", 0, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
+      {"in use, found", PassMode::kSearch, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
        {Line("File ", kExe)}, 0, true},
-      {"vanished meanwhile", 1, [](CMemoryPlatform& p) { p.InjectFault("CrtRemove", kExe, 2); },
+      {"vanished meanwhile", PassMode::kRemove,
+       [](CMemoryPlatform& p) { p.InjectFault("CrtRemove", kExe, 2); },
        {}, 0, true},
       // Only ENOENT from _access means absent; any other failure counts as existing.
-      {"existence unknown", 1, [](CMemoryPlatform& p) { p.InjectFault("CrtAccess", kExe, 13); },
+      {"existence unknown", PassMode::kRemove,
+       [](CMemoryPlatform& p) { p.InjectFault("CrtAccess", kExe, 13); },
        {Line("Removed file ", kExe)}, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CPassFixture fixture;
     BuildApp(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
     RemoveFile(kExe, true);
     EXPECT_EQ(fixture.ui.lines, c.lines);
@@ -235,7 +240,7 @@ TEST(EngineFileRemoval, ItemsThatAreNotHandled) {
   // that do not exist, are left out of the lists: a later request may still handle them.
   CPassFixture fixture;
   BuildApp(fixture.platform);
-  fixture.ui.options.whatToRemove = 0;
+  fixture.ui.options.whatToRemove = WhatToRemove::kRegistryOnly;
 
   RemoveFile(kExe, true);
   RemoveFolderTree(kApp, true);

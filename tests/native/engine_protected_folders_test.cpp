@@ -124,11 +124,11 @@ TEST(EngineProtectedFolders, RefusesDrivesRelativePathsAndWhatHoldsASystemFolder
 
 TEST(EngineProtectedFolders, AProtectedRequestIsReportedOnceAndTouchesNothing) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* line;
   } cases[] = {
-      {1, "Unable to remove folder C:\\ (protected folder)"},
-      {0, "Unable to open folder C:\\ (protected folder)"},
+      {PassMode::kRemove, "Unable to remove folder C:\\ (protected folder)"},
+      {PassMode::kSearch, "Unable to open folder C:\\ (protected folder)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -136,7 +136,7 @@ TEST(EngineProtectedFolders, AProtectedRequestIsReportedOnceAndTouchesNothing) {
       BuildSystemFolders(fixture.platform);
     fixture.platform.AddFile("C:\\Windows\\system.ini");
     fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe");
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> before = fixture.platform.ListTree("C:\\");
 
     RemoveFolderTree("C:\\", true);
@@ -196,22 +196,22 @@ TEST(EngineProtectedFolders, DamagedInstallLocationsLeaveSystemFoldersWhole) {
 //     deep.txt
 TEST(EngineFolderLinks, ALinkInsideATreeIsRemovedWithoutTouchingItsTarget) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     std::vector<std::string> lines;
   } cases[] = {
-      {1,
+      {PassMode::kRemove,
        {"Removed folder C:\\Apps\\The Quazium\\Shared", "Removed folder C:\\Apps\\The Quazium"}},
-      {0, {"Folder C:\\Apps\\The Quazium\\Shared", "Folder C:\\Apps\\The Quazium"}},
+      {PassMode::kSearch, {"Folder C:\\Apps\\The Quazium\\Shared", "Folder C:\\Apps\\The Quazium"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reallyRemove);
+    SCOPED_TRACE(c.passMode == PassMode::kRemove ? "remove" : "search");
     CPassFixture fixture;
     fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe");
     fixture.platform.AddFile("C:\\Shared Data\\keep.txt", "keep");
     fixture.platform.SetReadOnly("C:\\Shared Data\\keep.txt", true);
     fixture.platform.AddFile("C:\\Shared Data\\Sub\\deep.txt");
     fixture.platform.AddFolderLink("C:\\Apps\\The Quazium\\Shared", "C:\\Shared Data");
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> target = fixture.platform.ListTree("C:\\Shared Data");
 
     RemoveFolderTree("C:\\Apps\\The Quazium", true);
@@ -224,7 +224,8 @@ TEST(EngineFolderLinks, ALinkInsideATreeIsRemovedWithoutTouchingItsTarget) {
       EXPECT_EQ(call.find("Shared Data"), std::string::npos) << call;
       EXPECT_NE(call, "CrtChmod C:\\Apps\\The Quazium\\Shared");
     }
-    EXPECT_EQ(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Shared"), c.reallyRemove == 0);
+    EXPECT_EQ(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Shared"),
+              c.passMode == PassMode::kSearch);
   }
 }
 
@@ -410,7 +411,7 @@ TEST(EngineProtectedFolders, NothingInsideTheWindowsFolderUnderAnySpelling) {
 // nothing; the installer's cached packages still go.
 TEST(EngineProtectedFolders, RequestsInsideTheWindowsFolderAreRefused) {
   WindowsFolderFixture fixture;
-  fixture.ui.options.whatToRemove = 1;
+  fixture.ui.options.whatToRemove = WhatToRemove::kFilesToo;
   RemoveFolderTree("C:\\Apps\\Sys", true);
   RemoveFolderTree("C:\\Windows\\Installer\\Evil", false);
   RemoveFile("W:\\System32\\Quazapp.exe", false);

@@ -39,18 +39,18 @@ std::string Line(const char* prefix, const char* keyText, const char* detail = n
 
 TEST(EngineRegistryKeyTree, RemovesOrReportsChildrenBeforeTheirParent) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* prefix;
     bool treeStays;
   } cases[] = {
-      {1, "Removed registry key ", false},
-      {0, "Registry key ", true},
+      {PassMode::kRemove, "Removed registry key ", false},
+      {PassMode::kSearch, "Registry key ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     CPassFixture fixture;
     BuildMaker(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
 
     RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", false);
 
@@ -78,26 +78,26 @@ TEST(EngineRegistryKeyTree, RemovesOrReportsChildrenBeforeTheirParent) {
 TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
   struct Case {
     const char* name;
-    int reallyRemove;
+    PassMode passMode;
     bool reportOpenFailures;
     std::function<void(CMemoryPlatform&)> arrange;
     std::vector<std::string> lines;
     int failed;
     bool productStays;
   } cases[] = {
-      {"parent missing, silent at the top", 1, false,
+      {"parent missing, silent at the top", PassMode::kRemove, false,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_CURRENT_USER\\Software\\Maker", 2); },
        {}, 0, true},
-      {"parent missing, reported", 1, true,
+      {"parent missing, reported", PassMode::kRemove, true,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_CURRENT_USER\\Software\\Maker", 2); },
        {Line("Unable to remove registry key ", kProduct, "RegOpenKeyEx returned 2")}, 1, true},
-      {"top key refuses full access, silent", 1, false,
+      {"top key refuses full access, silent", PassMode::kRemove, false,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product", kKeyRead); },
        {}, 0, true},
-      {"top key counts unreadable, reported", 1, true,
+      {"top key counts unreadable, reported", PassMode::kRemove, true,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryInfoKeyA", kProduct, 6); },
        {Line("Unable to remove registry key ", kProduct, "RegQueryInfoKey returned 6")}, 1, true},
-      {"subkey refuses full access", 1, false,
+      {"subkey refuses full access", PassMode::kRemove, false,
        [](CMemoryPlatform& p) {
          p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha", kKeyRead);
        },
@@ -105,26 +105,26 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
         Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        2, true},
-      {"subkey refuses full access, search mode", 0, false,
+      {"subkey refuses full access, search mode", PassMode::kSearch, false,
        [](CMemoryPlatform& p) {
          p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha", kKeyRead);
        },
        {Line("Unable to open registry key ", kAlpha, "RegOpenKeyEx returned 5"),
         Line("Registry key ", kBeta), Line("Registry key ", kProduct)},
        1, true},
-      {"subkey counts unreadable", 1, false,
+      {"subkey counts unreadable", PassMode::kRemove, false,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryInfoKeyA", kAlpha, 6); },
        {Line("Unable to remove registry key ", kAlpha, "RegQueryInfoKey returned 6"),
         Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        2, true},
       // A subkey whose name cannot be read is left out silently; it then blocks its parent.
-      {"subkey name unreadable", 1, false,
+      {"subkey name unreadable", PassMode::kRemove, false,
        [](CMemoryPlatform& p) { p.InjectFault("RegEnumKeyExA", kAlpha, 234); },
        {Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        1, true},
-      {"deletion refused", 1, false,
+      {"deletion refused", PassMode::kRemove, false,
        [](CMemoryPlatform& p) { p.InjectFault("RegDeleteKeyA", kDeep, 5); },
        {Line("Unable to remove registry key ", kDeep, "RegDeleteKey returned 5"),
         Line("Unable to remove registry key ", kAlpha, "RegDeleteKey returned 5"),
@@ -136,7 +136,7 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
     SCOPED_TRACE(c.name);
     CPassFixture fixture;
     BuildMaker(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
 
     RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", c.reportOpenFailures);

@@ -25,47 +25,47 @@ void BuildExample(CMemoryPlatform& platform) {
 TEST(EngineRegistryValue, EachOutcomeInBothModes) {
   struct Case {
     const char* name;
-    int reallyRemove;
+    PassMode passMode;
     bool reportOpenFailures;
     std::function<void(CMemoryPlatform&)> arrange;
     std::vector<std::string> lines;
     int failed;
     bool valueStays;
   } cases[] = {
-      {"removed", 1, false, [](CMemoryPlatform&) {},
+      {"removed", PassMode::kRemove, false, [](CMemoryPlatform&) {},
        {"Removed registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name"}, 0, false},
-      {"found", 0, false, [](CMemoryPlatform&) {},
+      {"found", PassMode::kSearch, false, [](CMemoryPlatform&) {},
        {"Registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name"}, 0, true},
-      {"key missing, silent", 1, false,
+      {"key missing, silent", PassMode::kRemove, false,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {}, 0, true},
-      {"key missing, reported", 1, true,
+      {"key missing, reported", PassMode::kRemove, true,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 2)"},
        1, true},
-      {"key missing, reported in search mode", 0, true,
+      {"key missing, reported in search mode", PassMode::kSearch, true,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {"Unable to open registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 2)"},
        1, true},
       // Full access is asked in search mode too: a key the user may only read is passed over.
-      {"key read-only, search mode", 0, false,
+      {"key read-only, search mode", PassMode::kSearch, false,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyLocalMachine, kKey, kKeyRead); }, {}, 0, true},
-      {"key read-only, reported", 0, true,
+      {"key read-only, reported", PassMode::kSearch, true,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyLocalMachine, kKey, kKeyRead); },
        {"Unable to open registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 5)"},
        1, true},
-      {"value unreadable, silent", 1, false,
+      {"value unreadable, silent", PassMode::kRemove, false,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryValueExA", kValueText, 5); }, {}, 0, true},
-      {"value unreadable, reported", 1, true,
+      {"value unreadable, reported", PassMode::kRemove, true,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryValueExA", kValueText, 5); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegQueryValueEx returned 5)"},
        1, true},
       // A refused deletion is reported whatever reportOpenFailures says.
-      {"deletion refused", 1, false,
+      {"deletion refused", PassMode::kRemove, false,
        [](CMemoryPlatform& p) { p.InjectFault("RegDeleteValueA", kValueText, 5); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegDeleteValue returned 5)"},
@@ -75,7 +75,7 @@ TEST(EngineRegistryValue, EachOutcomeInBothModes) {
     SCOPED_TRACE(c.name);
     CPassFixture fixture;
     BuildExample(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
     RemoveRegistryValue(kHkeyLocalMachine, kKey, "Name", c.reportOpenFailures);
     EXPECT_EQ(fixture.ui.lines, c.lines);
@@ -110,7 +110,7 @@ TEST(EngineRegistryValue, SecondRequestMatchesByLetterCaseOnly) {
   CPassFixture fixture;
   fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", "");
   fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", "");
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
 
   RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", false);
   RemoveRegistryValue(kHkeyLocalMachine, "SOFTWARE\\MICROSOFT\\Windows\\CurrentVersion\\Installer\\FOLDERS",

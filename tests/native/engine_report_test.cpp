@@ -12,36 +12,40 @@ namespace {
 
 TEST(EngineReport, WordsEachOutcomeByModeAndCountsFailures) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* item;
     const char* detail;
     const char* line;
     int counted;
   } cases[] = {
-      {1, "file C:\\Data\\a.txt", "", "Removed file C:\\Data\\a.txt", 0},
-      {1, "file C:\\Data\\a.txt", "errno 13", "Unable to remove file C:\\Data\\a.txt (errno 13)", 1},
-      {1, "registry key HKEY_CURRENT_USER\\Software\\Example", "RegDeleteKey returned 5",
+      {PassMode::kRemove, "file C:\\Data\\a.txt", "", "Removed file C:\\Data\\a.txt", 0},
+      {PassMode::kRemove, "file C:\\Data\\a.txt", "errno 13",
+       "Unable to remove file C:\\Data\\a.txt (errno 13)", 1},
+      {PassMode::kRemove, "registry key HKEY_CURRENT_USER\\Software\\Example",
+       "RegDeleteKey returned 5",
        "Unable to remove registry key HKEY_CURRENT_USER\\Software\\Example (RegDeleteKey returned 5)",
        1},
-      // Any value other than 0 is really-remove mode.
-      {-1, "folder C:\\Data", "", "Removed folder C:\\Data", 0},
-      {0, "registry key HKEY_CURRENT_USER\\Software\\Example", "",
+      // No pass mode chosen is worded as really-remove mode: only kSearch merely reports.
+      {PassMode::kNone, "folder C:\\Data", "", "Removed folder C:\\Data", 0},
+      {PassMode::kSearch, "registry key HKEY_CURRENT_USER\\Software\\Example", "",
        "Registry key HKEY_CURRENT_USER\\Software\\Example", 0},
-      {0, "registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name", "",
+      {PassMode::kSearch, "registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name", "",
        "Registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name", 0},
-      {0, "file C:\\Data\\a.txt", "", "File C:\\Data\\a.txt", 0},
-      {0, "folder C:\\Data", "", "Folder C:\\Data", 0},
-      {0, "registry key HKEY_LOCAL_MACHINE\\Software\\Example", "RegOpenKeyEx returned 5",
+      {PassMode::kSearch, "file C:\\Data\\a.txt", "", "File C:\\Data\\a.txt", 0},
+      {PassMode::kSearch, "folder C:\\Data", "", "Folder C:\\Data", 0},
+      {PassMode::kSearch, "registry key HKEY_LOCAL_MACHINE\\Software\\Example",
+       "RegOpenKeyEx returned 5",
        "Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\Example (RegOpenKeyEx returned 5)",
        1},
       // Search mode words every failure alike, whatever the detail says.
-      {0, "registry key HKEY_LOCAL_MACHINE\\Software\\Example", "preserved empty key",
+      {PassMode::kSearch, "registry key HKEY_LOCAL_MACHINE\\Software\\Example",
+       "preserved empty key",
        "Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\Example (preserved empty key)", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     CPassFixture fixture;
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     g_pass.failedCount = 4;
     ReportItem(c.item, c.detail);
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
@@ -52,7 +56,7 @@ TEST(EngineReport, WordsEachOutcomeByModeAndCountsFailures) {
 // The same outcomes in structured form, one item per line, for the unattended mode's report.
 TEST(EngineReport, EveryItemLineIsReportedInStructuredFormToo) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* item;
     const char* detail;
     bool scheduled;
@@ -61,19 +65,24 @@ TEST(EngineReport, EveryItemLineIsReportedInStructuredFormToo) {
     ItemOutcome outcome;
     int scheduledCounted;
   } cases[] = {
-      {1, "file C:\\a.txt", "", false, "file", "C:\\a.txt", ItemOutcome::kRemoved, 0},
-      {0, "folder C:\\Data", "", false, "folder", "C:\\Data", ItemOutcome::kFound, 0},
-      {1, "registry value HKEY_CURRENT_USER\\K\\V", "RegDeleteValue returned 5", false,
+      {PassMode::kRemove, "file C:\\a.txt", "", false, "file", "C:\\a.txt", ItemOutcome::kRemoved,
+       0},
+      {PassMode::kSearch, "folder C:\\Data", "", false, "folder", "C:\\Data", ItemOutcome::kFound,
+       0},
+      {PassMode::kRemove, "registry value HKEY_CURRENT_USER\\K\\V", "RegDeleteValue returned 5",
+       false,
        "registry value", "HKEY_CURRENT_USER\\K\\V", ItemOutcome::kFailed, 0},
-      {0, "registry key HKEY_CURRENT_USER\\K", "RegOpenKeyEx returned 5", false, "registry key",
+      {PassMode::kSearch, "registry key HKEY_CURRENT_USER\\K", "RegOpenKeyEx returned 5", false,
+       "registry key",
        "HKEY_CURRENT_USER\\K", ItemOutcome::kFailed, 0},
-      {1, "file C:\\held.dll", "errno 13; removed at the next restart", true, "file",
+      {PassMode::kRemove, "file C:\\held.dll", "errno 13; removed at the next restart", true,
+       "file",
        "C:\\held.dll", ItemOutcome::kScheduled, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     CPassFixture fixture;
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     ReportItem(c.item, c.detail, c.scheduled);
     ASSERT_EQ(fixture.ui.items.size(), 1u);
     const CReportedItem& item = fixture.ui.items[0];

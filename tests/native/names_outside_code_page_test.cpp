@@ -242,14 +242,14 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.walk);
-    for (int reallyRemove : {1, 0}) {
-      SCOPED_TRACE(reallyRemove ? "removing" : "searching");
+    for (const PassMode passMode : {PassMode::kRemove, PassMode::kSearch}) {
+      SCOPED_TRACE(passMode == PassMode::kRemove ? "removing" : "searching");
       NarrowFixture fixture;
-      fixture.ui.options.reallyRemove = reallyRemove;
+      fixture.ui.options.passMode = passMode;
       c.build(fixture.platform);
       fixture.platform.ClearCallLog();
       c.run();
-      if (reallyRemove) {
+      if (passMode == PassMode::kRemove) {
         EXPECT_EQ(fixture.ui.lines, c.lines);
         for (const std::string& path : c.gone) {
           const bool exists = path.rfind("HKCU:", 0) == 0
@@ -269,7 +269,7 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
           expectedLossy += line.find("(name not in the code page)") != std::string::npos ? 1 : 0;
         EXPECT_EQ(lossyLines, expectedLossy);
       }
-      if (reallyRemove) {
+      if (passMode == PassMode::kRemove) {
         EXPECT_EQ(g_pass.failedCount, c.failures);
       }
       for (const std::string& path : c.staying) {

@@ -40,9 +40,12 @@ const char kConfirmLong[] =
 const char kRunAgain[] = "Run removal again?";
 
 // Choices by their button names.
-const RemovalOptions k1b2b3a = Choices(1, 1, 0);
-const RemovalOptions k1b2b3b = Choices(1, 1, 1);
-const RemovalOptions k1a2a3b = Choices(0, 0, 1);
+const RemovalOptions k1b2b3a =
+    Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kSearch);
+const RemovalOptions k1b2b3b =
+    Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kRemove);
+const RemovalOptions k1a2a3b =
+    Choices(RemovalType::kPartial, WhatToRemove::kRegistryOnly, PassMode::kRemove);
 
 // What the test stages did, and what a test wants them to do. Each stage ends with a pump call, as
 // the real stages do.
@@ -278,7 +281,7 @@ TEST_F(PassLoopTest, DeclinedConfirmationThenSearchStartsWithoutQuestion) {
 }
 
 TEST_F(PassLoopTest, StartWithAChoiceMissingKeepsWaiting) {
-  window.Start(Choices(1, -1, 1));
+  window.Start(Choices(RemovalType::kComplete, WhatToRemove::kNone, PassMode::kRemove));
   window.Start(k1b2b3a);
   Run();
 

@@ -66,7 +66,7 @@ TEST(PlanPass, CompleteRemovalTakesEveryTraceOfTheProductAndNothingElse) {
 
 TEST(PlanPass, SearchListsEveryTraceAndChangesNothing) {
   InstalledPass pass;
-  pass.ui.options.reallyRemove = 0;
+  pass.ui.options.passMode = PassMode::kSearch;
   pi::RunInstallationStages();
 
   const std::vector<std::string> expected = {
@@ -129,8 +129,8 @@ TEST(PlanPass, SearchListsEveryTraceAndChangesNothing) {
 
 TEST(PlanPass, PartialRegistryOnlyRemovalKeepsSettingsAndApplicationFiles) {
   InstalledPass pass;
-  pass.ui.options.removalType = 0;
-  pass.ui.options.whatToRemove = 0;
+  pass.ui.options.removalType = RemovalType::kPartial;
+  pass.ui.options.whatToRemove = WhatToRemove::kRegistryOnly;
   pi::RunInstallationStages();
 
   const std::vector<std::string> expected = {
@@ -186,13 +186,14 @@ TEST(PlanPass, PartialRegistryOnlyRemovalKeepsSettingsAndApplicationFiles) {
 TEST(PlanPass, AFolderRegistrationReachedByTwoStagesIsListedOnce) {
   const std::string value = CV "Installer\\Folders\\C:\\Windows\\Installer\\" CODE "\\";
   const struct {
-    int reallyRemove;
+    PassMode passMode;
     std::string line;
-  } cases[] = {{0, "Registry value " + value}, {1, "Removed registry value " + value}};
+  } cases[] = {{PassMode::kSearch, "Registry value " + value},
+               {PassMode::kRemove, "Removed registry value " + value}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     InstalledPass pass;
-    pass.ui.options.reallyRemove = c.reallyRemove;
+    pass.ui.options.passMode = c.passMode;
     pass.platform.SetString(kHkeyLocalMachine,
                             "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders",
                             "C:\\Windows\\Installer\\" CODE "\\", "");

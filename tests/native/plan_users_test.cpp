@@ -79,16 +79,16 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
   p.AddFile("C:\\Windows\\Installer\\other.msi");
   p.AddFile("C:\\users\\amy\\AppData\\Roaming\\Microsoft\\Installer\\" CODE "\\QuazappIcon.exe");
 
-  for (const int reallyRemove : {0, 1}) {
-    SCOPED_TRACE(reallyRemove);
-    fixture.ui.options.reallyRemove = reallyRemove;
+  for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+    SCOPED_TRACE(passMode == PassMode::kRemove ? "remove" : "search");
+    fixture.ui.options.passMode = passMode;
     fixture.ui.lines.clear();
     g_pass = CPassState{};
     RunStage3InstallerRegistrations();
     RunStage4SharedInstallerTrees();
     // A search names the item as it is ("Registry key ..."), a removal says it went.
-    const auto line = [reallyRemove](std::string item) {
-      if (reallyRemove) return "Removed " + item;
+    const auto line = [passMode](std::string item) {
+      if (passMode == PassMode::kRemove) return "Removed " + item;
       item[0] = static_cast<char>(item[0] - 'a' + 'A');
       return item;
     };
@@ -238,14 +238,14 @@ struct AllUsersFixture : UsersFixture {
 
 TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
   AllUsersFixture fixture;
-  for (const int reallyRemove : {0, 1}) {
-    SCOPED_TRACE(reallyRemove);
-    fixture.ui.options.reallyRemove = reallyRemove;
+  for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+    SCOPED_TRACE(passMode == PassMode::kRemove ? "remove" : "search");
+    fixture.ui.options.passMode = passMode;
     fixture.ui.lines.clear();
     g_pass = CPassState{};
     fixture.RunUserStages();
-    const auto line = [reallyRemove](std::string item) {
-      if (reallyRemove) return "Removed " + item;
+    const auto line = [passMode](std::string item) {
+      if (passMode == PassMode::kRemove) return "Removed " + item;
       item[0] = static_cast<char>(item[0] - 'a' + 'A');
       return item;
     };
@@ -282,7 +282,8 @@ TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
         "Found registry key HKEY_USERS\\" BOB "\\Software\\Vendor\\Quazium Helper"));
     // Gina's hive is held and she is not logged on: one failure line in the pass.
     EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
-                         std::string(reallyRemove ? "Unable to remove" : "Unable to open") +
+                         std::string(passMode == PassMode::kRemove ? "Unable to remove"
+                                                                   : "Unable to open") +
                              " registry key HKEY_USERS\\" GINA " (in use)"),
               1);
     EXPECT_EQ(g_pass.failedCount, 1) << ::testing::PrintToString(fixture.ui.lines);
@@ -353,7 +354,7 @@ TEST(AllUsers, NamesAKilledRunLeftLoadedAreUnloadedAndNoOthers) {
   AllUsersFixture fixture;
   ASSERT_EQ(fixture.platform.EnableHivePrivileges(), 0);
   ASSERT_EQ(fixture.platform.RegLoadUserHiveA("QZRemove " BOB, "C:\\users\\bob\\NTUSER.DAT"), 0);
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
   fixture.RunUserStages();
   EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
                        "Unloaded HKEY_USERS\\QZRemove " BOB ", left loaded by an earlier run"),
@@ -412,7 +413,7 @@ TEST(AllUsers, BackupAndRestoreReachEveryUser) {
 TEST(AllUsers, WithoutThePrivilegesOnlyLoggedOnUsersAreReached) {
   AllUsersFixture fixture;
   fixture.platform.SetHivePrivilegesHeld(false);
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
   fixture.RunUserStages();
   EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
                        "Unable to open registry key HKEY_USERS\\" BOB

@@ -218,7 +218,7 @@ TEST(PlanBothViews, CompleteRemovalTakesBothViewsAndVisitsSharedKeysOnce) {
 
 TEST(PlanBothViews, TheDeepScanAfterASearchReportsNothingTheStagesHandledInThe32BitView) {
   BothViewsPass pass;
-  pass.ui.options.reallyRemove = 0;
+  pass.ui.options.passMode = PassMode::kSearch;
   pi::RunInstallationStages();
   const std::size_t stageLines = pass.ui.lines.size();
   for (const char* line :
@@ -250,8 +250,8 @@ TEST(PlanBothViews, TheDeepScanAfterASearchReportsNothingTheStagesHandledInThe32
 // the settings and associations; it takes the bookkeeping values of the version keys in both.
 TEST(PlanBothViews, PartialRemovalTakesTheBookkeepingValuesOfBothViews) {
   BothViewsPass pass;
-  pass.ui.options.removalType = 0;
-  pass.ui.options.whatToRemove = 0;
+  pass.ui.options.removalType = RemovalType::kPartial;
+  pass.ui.options.whatToRemove = WhatToRemove::kRegistryOnly;
   pi::RunInstallationStages();
 
   for (const char* key : {"Software\\Brindlewick\\The Quazium\\5",

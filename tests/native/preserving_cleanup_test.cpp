@@ -29,7 +29,7 @@ struct CleanupFixture : CPassFixture {
 TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
   struct Case {
     bool listed;
-    int reallyRemove;
+    PassMode passMode;
     std::vector<std::string> lines;
     int failures;
     bool keyLeft;
@@ -37,7 +37,7 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
   };
   const Case cases[] = {
       {true,
-       1,
+       PassMode::kRemove,
        {"Removed registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Removed registry key " HKLM UPGRADE_KEY},
@@ -45,14 +45,14 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
        false,
        0},
       {true,
-       0,
+       PassMode::kSearch,
        {"Registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}", "Registry key " HKLM UPGRADE_KEY},
        0,
        true,
        2},
       {false,
-       1,
+       PassMode::kRemove,
        {"Removed registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Unable to remove registry key " HKLM UPGRADE_KEY " (preserved empty key)"},
@@ -60,7 +60,7 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
        true,
        0},
       {false,
-       0,
+       PassMode::kSearch,
        {"Registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Unable to open registry key " HKLM UPGRADE_KEY " (preserved empty key)"},
@@ -70,9 +70,9 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.listed ? "listed" : "not listed") +
-                 (c.reallyRemove ? ", remove" : ", search"));
+                 (c.passMode == PassMode::kRemove ? ", remove" : ", search"));
     CleanupFixture fixture;
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     fixture.platform.SetString(kHkeyLocalMachine, UPGRADE_KEY, ONYX_PACKED, "");
     fixture.platform.SetString(kHkeyLocalMachine, UPGRADE_KEY, "{" FIRST_CODE "}", "");
     std::vector<std::string> parents;

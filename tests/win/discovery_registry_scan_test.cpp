@@ -28,7 +28,9 @@ class CRecorder : public IPassUi {
  public:
   void YieldToUi() override { ++yields; }
   void AppendResult(const std::string& text) override { lines.push_back(text); }
-  RemovalOptions Options() override { return RemovalOptions{1, 1, 0, true}; }
+  RemovalOptions Options() override {
+    return RemovalOptions{RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kSearch, true};
+  }
   Lines lines;
   long yields = 0;
 };

@@ -71,7 +71,8 @@ class ShortcutStageUnderWine : public ::testing::Test {
     g_platform = &platform;
     g_ui = &ui;
     g_pass = CPassState{};
-    ui.options = RemovalOptions{1, 1, 0, false};
+    ui.options =
+        RemovalOptions{RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kSearch, false};
     desktop = ReadRegistryPath(kHkeyCurrentUser, kShellFolders, "Desktop");
     programs = ReadRegistryPath(kHkeyCurrentUser, kShellFolders, "Programs");
     ASSERT_FALSE(desktop.empty());
@@ -112,7 +113,7 @@ TEST_F(ShortcutStageUnderWine, SearchReportsTheShellsLinksAndTheirApplicationFol
 }
 
 TEST_F(ShortcutStageUnderWine, RemovalTakesTheLinksAndTheFolderButNotTheUsersFile) {
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
   RunStage5Shortcuts();
   EXPECT_EQ(ui.lines, (Lines{"Removed file " + otherLink,
                              "Removed folder " + programs + "\\QZ Discovery\\Sub",
@@ -137,7 +138,7 @@ TEST_F(ShortcutStageUnderWine, FolderLinksAreNotEntered) {
   MakeShellLink(kProductFolder + "\\Quazapp.exe", outside);
   if (!MakeFolderLink(loop, programs) || !MakeFolderLink(desktopLink, elsewhere))
     GTEST_SKIP() << "no directory link can be made here";
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
 
   RunStage5Shortcuts();
 

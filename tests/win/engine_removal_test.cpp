@@ -75,9 +75,9 @@ class EngineOnWindows : public ::testing::Test {
     g_platform = &platform;
     g_ui = &ui;
     g_pass = CPassState{};
-    ui.options.removalType = 1;
-    ui.options.whatToRemove = 1;
-    ui.options.reallyRemove = 1;
+    ui.options.removalType = RemovalType::kComplete;
+    ui.options.whatToRemove = WhatToRemove::kFilesToo;
+    ui.options.passMode = PassMode::kRemove;
     MakeKey(HKEY_CURRENT_USER, scratchKey);
     DeleteScratchTree(scratchFolder);
     MakeFolders(scratchFolder);
@@ -108,17 +108,18 @@ TEST_F(EngineOnWindows, KeyTreeTwoLevelsDeepGoesChildrenFirst) {
   const std::string product = scratchKey + "\\Product";
   const std::string text = "HKEY_CURRENT_USER\\" + product;
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     std::string prefix;
     bool stays;
-  } cases[] = {{0, "Registry key ", true}, {1, "Removed registry key ", false}};
+  } cases[] = {{PassMode::kSearch, "Registry key ", true},
+               {PassMode::kRemove, "Removed registry key ", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     g_pass = CPassState{};
     ui.lines.clear();
     SetString(HKEY_CURRENT_USER, product + "\\Alpha\\Deep", "Data", "1");
     MakeKey(HKEY_CURRENT_USER, product + "\\Beta");
-    ui.options.reallyRemove = c.reallyRemove;
+    ui.options.passMode = c.passMode;
 
     RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", false);
 
@@ -153,11 +154,11 @@ TEST_F(EngineOnWindows, ValueIsReportedThenRemovedAndItsKeyStays) {
   SetString(HKEY_CURRENT_USER, scratchKey, "Other", "");
   const std::string text = "HKEY_CURRENT_USER\\" + scratchKey + "\\C:\\Apps\\The Quazium\\";
 
-  ui.options.reallyRemove = 0;
+  ui.options.passMode = PassMode::kSearch;
   RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\", false);
   EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, scratchKey, "C:\\Apps\\The Quazium\\"));
   g_pass = CPassState{};
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
   RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\", false);
   RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "Missing", false);
 
@@ -262,7 +263,7 @@ TEST_F(EngineOnWindows, FileHeldOpenGoesAtTheNextRestartWithItsFolder) {
 
 TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
   // Asked in search mode: a walk that was not refused would only report, never remove.
-  ui.options.reallyRemove = 0;
+  ui.options.passMode = PassMode::kSearch;
   g_run.startupFacts.systemRootFolder = Environment("SystemRoot");
   const std::string systemRoot = Environment("SystemRoot");
   const std::string programFiles = Environment("ProgramFiles");
@@ -293,7 +294,7 @@ TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
                             std::to_string(GetCurrentProcessId()) + "}";
   MakeFile(cache + "\\package.msi");
   ui.lines.clear();
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
   RemoveFolderTree(cache, false);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Removed folder " + cache});
   EXPECT_FALSE(PathExists(cache));
@@ -311,13 +312,13 @@ TEST_F(EngineOnWindows, LinkInsideATreeIsNotFollowed) {
   MakeFile(target + "\\Sub\\deep.txt");
   if (!MakeFolderLink(link, target)) GTEST_SKIP() << "no directory link can be made here";
 
-  ui.options.reallyRemove = 0;
+  ui.options.passMode = PassMode::kSearch;
   RemoveFolderTree(app, true);
   EXPECT_EQ(ui.lines, (std::vector<std::string>{"Folder " + link, "Folder " + app}));
 
   g_pass = CPassState{};
   ui.lines.clear();
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
   RemoveFolderTree(app, true);
   // Windows removes the link itself. Wine's folder removal looks through a link: it refuses
   // one whose target holds anything (errno 41), so the tree stays with the link in it.
@@ -424,13 +425,13 @@ TEST_F(EngineOnWindows, KeyTreesOfAnyDepth) {
   std::string bottom = "HKEY_CURRENT_USER\\" + scratchKey + "\\Deep";
   for (int level = 1; level < depth; ++level) bottom += "\\Level";
 
-  ui.options.reallyRemove = 0;
+  ui.options.passMode = PassMode::kSearch;
   ScanRegistryForProduct(kHkeyCurrentUser, scratchKey, true, false);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Found registry value " + bottom + "\\Recent"});
 
   g_pass = CPassState{};
   ui.lines.clear();
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
   RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Deep", false);
   ASSERT_EQ(ui.lines.size(), static_cast<std::size_t>(depth));
   EXPECT_EQ(ui.lines.front(), "Removed registry key " + bottom);
@@ -459,7 +460,7 @@ TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
   const std::string link = scratchFolder + "\\Sys";
   const bool linked = MakeFolderLink(link, system32);
 
-  ui.options.reallyRemove = 0;  // a walk that was not refused would only report
+  ui.options.passMode = PassMode::kSearch;  // a walk that was not refused would only report
   std::vector<std::string> folders = {system32, upper, shortName, systemRoot + "\\Fonts"};
   if (linked) folders.push_back(link);
   std::vector<std::string> expected;
@@ -479,7 +480,7 @@ TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
                             std::to_string(GetCurrentProcessId()) + "}";
   MakeFile(cache + "\\package.msi");
   ui.lines.clear();
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
   RemoveFile(cache + "\\package.msi", false);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Removed file " + cache + "\\package.msi"});
   DeleteScratchTree(cache);

@@ -343,7 +343,7 @@ TEST_F(RestoreOnWindows, ARemovalsBackupRestoresNamesWithLineBreaksAndSurvivesAZ
 
   g_run.backupRoot = scratch + "\\logs";
   MakeFolders(g_run.backupRoot);
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
   RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", false);
   RemoveFile(file, false);
   const std::string made = FinishPassBackup();
