@@ -146,7 +146,7 @@ SizeResult MeasureSize(int keyCount, int repetitions, int removeKeyCount) {
     ui = CCountingUi();
     ui.options.passMode = PassMode::kSearch;
     auto start = std::chrono::steady_clock::now();
-    ScanRegistryForProduct(kHkeyLocalMachine, path, true, false);
+    ScanRegistryForProduct(kHkeyLocalMachine, path, ScanPurpose::kReportMatches);
     scans.push_back(SecondsSince(start));
     if (ui.found != tree.expectedMatches) {
       std::fprintf(stderr, "scan of %d keys found %lld lines, expected %d\n", keyCount, ui.found,
@@ -177,7 +177,7 @@ SizeResult MeasureSize(int keyCount, int repetitions, int removeKeyCount) {
     ui = CCountingUi();
     ui.options.passMode = PassMode::kRemove;
     start = std::chrono::steady_clock::now();
-    RemoveRegistryKeyTree(kHkeyLocalMachine, kBenchParent, removeName, false);
+    RemoveRegistryKeyTree(kHkeyLocalMachine, kBenchParent, removeName, OpenFailures::kQuiet);
     removes.push_back(SecondsSince(start));
     if (ui.removed != result.removeKeys ||
         platform.KeyExists(kHkeyLocalMachine, std::string(kBenchParent) + "\\" + removeName)) {

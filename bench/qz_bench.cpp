@@ -133,7 +133,7 @@ int RunScan(CApplication& app, const std::string& path, long long keys, long lon
   CBenchPass pass(app, PassMode::kSearch);
   if (!SetVariant(pass, variant)) return 2;
   CStopwatch watch;
-  ScanRegistryForProduct(kHkeyLocalMachine, path, true, false);
+  ScanRegistryForProduct(kHkeyLocalMachine, path, ScanPurpose::kReportMatches);
   FlushResults(pass.bench.window);
   const double seconds = watch.Seconds();
   std::printf("result scan variant=%s keys=%lld seconds=%.3f lines=%lld found=%lld expected=%lld\n",
@@ -188,7 +188,7 @@ int RunRemove(CApplication& app, const std::string& parentPath, const std::strin
   CBenchPass pass(app, PassMode::kRemove);
   if (!SetVariant(pass, variant)) return 2;
   CStopwatch watch;
-  RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);
+  RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, OpenFailures::kQuiet);
   const std::string backup = FinishPassBackup();
   FlushResults(pass.bench.window);
   const double seconds = watch.Seconds();

@@ -258,7 +258,7 @@ int ProductCodeNameMismatch(const std::string& name) {
   return name.size() == kProductCodeNameLength ? -1 : static_cast<int>(kProductCodeNameLength);
 }
 
-void ScanRegistryForProduct(RegKey root, const std::string& path, bool reportMatches,
-                            bool learnProductCodes) {
-  ScanKey(0, std::string(), root, path, reportMatches, learnProductCodes);
+void ScanRegistryForProduct(RegKey root, const std::string& path, ScanPurpose purpose) {
+  ScanKey(0, std::string(), root, path, purpose == ScanPurpose::kReportMatches,
+          purpose == ScanPurpose::kLearnProductCodes);
 }

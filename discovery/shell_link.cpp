@@ -103,6 +103,6 @@ void ExamineShortcut(std::string path) {
   const std::string folder = target.find_first_of("?*") == std::string::npos
                                  ? ProductFolderFromExePath(target)
                                  : std::string();
-  if (!folder.empty()) RemoveFolderTree(folder, true);
-  RemoveFile(path, false);
+  if (!folder.empty()) RemoveFolderTree(folder, FileKind::kApplication);
+  RemoveFile(path, FileKind::kInstallerOrShortcut);
 }

@@ -120,7 +120,7 @@ bool ScanFolderForShortcuts(const std::string& base, const std::string& sub,
   if (!takeEmptiedFolders || sub.empty() || (shortcuts.empty() && takenFolders.GetSize() == 0))
     return false;
   if (!LeftEmpty(folder, takenFolders) || IsProtectedFolder(folder)) return false;
-  RemoveFolderTree(folder, false);
+  RemoveFolderTree(folder, FileKind::kInstallerOrShortcut);
   return CurrentOptions().passMode == PassMode::kSearch ||
          g_platform->CrtAccess(folder, 0) == kEnoent;
 }

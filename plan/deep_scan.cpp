@@ -11,8 +11,9 @@ namespace {
 
 // Another user's HKEY_CURRENT_USER, and the user's classes.
 void ScanUsersRegistry(const CUserVisit& user) {
-  ScanRegistryForProduct(kHkeyUsers, user.userKey, true, false);
-  if (!user.classesKey.empty()) ScanRegistryForProduct(kHkeyUsers, user.classesKey, true, false);
+  ScanRegistryForProduct(kHkeyUsers, user.userKey, ScanPurpose::kReportMatches);
+  if (!user.classesKey.empty())
+    ScanRegistryForProduct(kHkeyUsers, user.classesKey, ScanPurpose::kReportMatches);
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ void RunStage9DeepScan() {
     for (const std::string& alias : Wow64AliasTexts()) g_pass.handledKeys.Add(alias);
   }
   for (RegKey root : {kHkeyClassesRoot, kHkeyCurrentUser, kHkeyLocalMachine, kHkeyCurrentConfig}) {
-    ScanRegistryForProduct(root, "", true, false);
+    ScanRegistryForProduct(root, "", ScanPurpose::kReportMatches);
   }
   ForEachOtherUser(ScanUsersRegistry);
 }

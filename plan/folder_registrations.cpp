@@ -14,8 +14,8 @@ void RunStage6FolderRegistrations() {
   for (std::size_t i = 0; i < g_pass.handledFolders.GetSize(); ++i) {
     const std::string folder = g_pass.handledFolders[i];
     for (const std::string& foldersKey : PathsInViews(kHkeyLocalMachine, kInstallerFoldersKey)) {
-      RemoveRegistryValue(kHkeyLocalMachine, foldersKey, folder, false);
-      RemoveRegistryValue(kHkeyLocalMachine, foldersKey, folder + "\\", false);
+      RemoveRegistryValue(kHkeyLocalMachine, foldersKey, folder, OpenFailures::kQuiet);
+      RemoveRegistryValue(kHkeyLocalMachine, foldersKey, folder + "\\", OpenFailures::kQuiet);
     }
   }
 }

@@ -52,11 +52,12 @@ bool MakersKeyIsEmpty(RegKey root, const std::string& makersPath) {
 void RemoveSettingsKey(RegKey root, const std::string& parent, const char* keyName,
                        bool makersKey) {
   const bool onlyProduct = makersKey && MakersKeyHoldsOnlyTheProduct(root, parent);
-  RemoveRegistryKeyTree(root, parent, keyName, false);
+  RemoveRegistryKeyTree(root, parent, keyName, OpenFailures::kQuiet);
   const bool searching = CurrentOptions().passMode == PassMode::kSearch;
   if (onlyProduct && (searching || MakersKeyIsEmpty(root, parent))) {
     const std::size_t cut = parent.rfind('\\');
-    RemoveRegistryKeyTree(root, parent.substr(0, cut), parent.substr(cut + 1), false);
+    RemoveRegistryKeyTree(root, parent.substr(0, cut), parent.substr(cut + 1),
+                          OpenFailures::kQuiet);
   }
 }
 
@@ -68,7 +69,7 @@ void RemoveUsersSettings(const CUserVisit& user) {
       RemoveSettingsKey(kHkeyUsers, user.UserPath(key.parentPath), key.keyName, key.makersKey);
     } else if (key.root == kHkeyClassesRoot && *key.parentPath == '\0' &&
                !user.classesKey.empty()) {
-      RemoveRegistryKeyTree(kHkeyUsers, user.classesKey, key.keyName, false);
+      RemoveRegistryKeyTree(kHkeyUsers, user.classesKey, key.keyName, OpenFailures::kQuiet);
     }
   }
 }
@@ -88,7 +89,7 @@ void RunStage8Settings() {
   for (const char* versionKey : kVersionKeys) {
     for (const std::string& keyPath : PathsInViews(kHkeyLocalMachine, versionKey)) {
       for (const char* valueName : kBookkeepingValues) {
-        RemoveRegistryValue(kHkeyLocalMachine, keyPath, valueName, false);
+        RemoveRegistryValue(kHkeyLocalMachine, keyPath, valueName, OpenFailures::kQuiet);
       }
     }
   }

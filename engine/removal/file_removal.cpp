@@ -38,8 +38,10 @@ bool ReallyRemove() { return CurrentOptions().passMode != PassMode::kSearch; }
 // choice "registry entries, installer files and shortcuts only" is not handled (with no choice
 // made it is), and neither is a path that does not exist (any other outcome of _access counts as
 // existing).
-bool OutOfScope(const std::string& path, bool isAppItem) {
-  if (isAppItem && CurrentOptions().whatToRemove == WhatToRemove::kRegistryOnly) return true;
+bool OutOfScope(const std::string& path, FileKind kind) {
+  if (kind == FileKind::kApplication &&
+      CurrentOptions().whatToRemove == WhatToRemove::kRegistryOnly)
+    return true;
   return g_platform->CrtAccess(path, 0) == kEnoent;
 }
 
@@ -87,22 +89,22 @@ Fate RemoveOneFile(const std::string& item, const std::string& path) {
   return ReportUnremoved(item, path, error, error == kEacces && HeldByAnotherProgram(path));
 }
 
-Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink);
+Fate RemoveFolderLevel(const std::string& path, FileKind kind, bool isLink);
 
 // A folder met inside a tree: the same steps as a request from outside, less the protected-folder
 // check (a folder inside an allowed tree neither is nor holds a system folder, since links are not
 // followed).
-Fate RemoveSubFolder(const std::string& path, bool isAppItem, bool isLink) {
-  if (OutOfScope(path, isAppItem)) return Fate::kVanished;
+Fate RemoveSubFolder(const std::string& path, FileKind kind, bool isLink) {
+  if (OutOfScope(path, kind)) return Fate::kVanished;
   if (g_pass.handledFolders.Contains(path)) return Fate::kKept;
   g_pass.handledFolders.Add(path);
-  return RemoveFolderLevel(path, isAppItem, isLink);
+  return RemoveFolderLevel(path, kind, isLink);
 }
 
 // One folder that is already entered in g_pass.handledFolders: its sub-folders, its own files, then
 // the folder itself. A folder that is a link (junction or directory symbolic link) is neither
 // listed nor descended into; only the link itself is removed, and its target stays as it is.
-Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
+Fate RemoveFolderLevel(const std::string& path, FileKind kind, bool isLink) {
   std::uint32_t attributes = 0;
   if (!isLink && g_platform->GetFileAttributesA(path, &attributes) && IsLink(attributes))
     isLink = true;
@@ -136,7 +138,7 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
   };
   for (const SubFolder& subFolder : subFolders) {
     if (subFolder.name == "." || subFolder.name == "..") continue;
-    count(RemoveSubFolder(path + "\\" + subFolder.name, isAppItem, subFolder.isLink));
+    count(RemoveSubFolder(path + "\\" + subFolder.name, kind, subFolder.isLink));
   }
   for (const std::string& lossyItem : notInCodePage) {
     ReportItem(lossyItem, kNameNotInCodePage);
@@ -170,8 +172,8 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
 
 }  // namespace
 
-void RemoveFile(const std::string& path, bool isAppItem) {
-  if (OutOfScope(path, isAppItem)) return;
+void RemoveFile(const std::string& path, FileKind kind) {
+  if (OutOfScope(path, kind)) return;
   if (g_pass.handledFiles.Contains(path)) return;
   g_pass.handledFiles.Add(path);
 
@@ -189,8 +191,8 @@ void RemoveFile(const std::string& path, bool isAppItem) {
   if (RemoveOneFile(item, path) == Fate::kRemoved) ReportItem(item, "");
 }
 
-void RemoveFolderTree(const std::string& path, bool isAppItem) {
-  if (OutOfScope(path, isAppItem)) return;
+void RemoveFolderTree(const std::string& path, FileKind kind) {
+  if (OutOfScope(path, kind)) return;
   if (g_pass.handledFolders.Contains(path)) return;
   // A drive, a relative path or a system folder is refused with one line per pass. It is kept out
   // of g_pass.handledFolders: that list leads to the removal of the folder's installer
@@ -202,5 +204,5 @@ void RemoveFolderTree(const std::string& path, bool isAppItem) {
     return;
   }
   g_pass.handledFolders.Add(path);
-  RemoveFolderLevel(path, isAppItem, false);
+  RemoveFolderLevel(path, kind, /*isLink=*/false);
 }

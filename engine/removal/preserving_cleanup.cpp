@@ -110,7 +110,7 @@ void CleanKey(RegKey parent, RegKey root, const std::string& path, const std::st
 
     // The key stays open while the walk descends: its subkeys are opened and removed through it.
     for (const std::string& subkey : contents.productSubkeys)
-      RemoveRegistryKeyTreeBelow(key.Get(), root, keyPath, subkey, false);
+      RemoveRegistryKeyTreeBelow(key.Get(), root, keyPath, subkey, OpenFailures::kQuiet);
     for (const std::string& subkey : contents.otherSubkeys)
       CleanKey(key.Get(), root, keyPath, subkey, emptyKeyParents, skippedKeys);
   }  // closed before the key itself may be removed or reported
@@ -123,9 +123,9 @@ void CleanKey(RegKey parent, RegKey root, const std::string& path, const std::st
   if (!emptied) return;
   if (IsListed(emptyKeyParents, RegistryPathText(root, path))) {
     if (parent == 0) {
-      RemoveRegistryKeyTree(root, path, name, false);
+      RemoveRegistryKeyTree(root, path, name, OpenFailures::kQuiet);
     } else {
-      RemoveRegistryKeyTreeBelow(parent, root, path, name, false);
+      RemoveRegistryKeyTreeBelow(parent, root, path, name, OpenFailures::kQuiet);
     }
   } else {
     ReportItem("registry key " + RegistryPathText(root, path + "\\" + name), "preserved empty key");

@@ -35,7 +35,7 @@ ValueTaken RemoveValueOfOpenKey(RegKey key, RegKey root, const std::string& keyP
 }
 
 void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
-                         bool reportOpenFailures) {
+                         OpenFailures openFailures) {
   const std::string valueText = RegistryPathText(root, keyPath + "\\" + valueName);
   if (g_pass.handledValues.Contains(valueText)) return;
   // Entered before any registry access: a missing value or a failed attempt is not tried again.
@@ -51,12 +51,12 @@ void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::str
     CRegKey key;
     const long openStatus = g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyAllAccess, key.Put());
     if (openStatus != kErrorSuccess) {
-      if (!reportOpenFailures) return;
+      if (openFailures == OpenFailures::kQuiet) return;
       detail = StatusDetail("RegOpenKeyEx", openStatus);
     } else if (const long queryStatus = g_platform->RegQueryValueExA(key.Get(), valueName, &type,
                                                                       nullptr, nullptr);
                queryStatus != kErrorSuccess) {
-      if (!reportOpenFailures) return;
+      if (openFailures == OpenFailures::kQuiet) return;
       detail = StatusDetail("RegQueryValueEx", queryStatus);
     } else {
       detail = TakeValue(key.Get(), root, keyPath, valueName);

@@ -101,7 +101,7 @@ TEST(ScanRegistryForProduct, ReportsValuesByNameOrStringData) {
   reg.SetString(kHkeyCurrentUser, key, "Plain", "nothing here");
   reg.SetString(kHkeyCurrentUser, "Software\\Quazium Tools\\Deep", "Path", "C:\\Quazium");
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software", ScanPurpose::kReportMatches);
 
   const std::string base = "Found registry value HKEY_CURRENT_USER\\Software\\Other\\";
   EXPECT_EQ(fixture.ui.lines,
@@ -132,7 +132,7 @@ TEST(ScanRegistryForProduct, SkipsWhatThePassHandled) {
   g_pass.handledValues.Add("HKEY_CURRENT_USER\\SOFTWARE\\MIXED\\a");
   fixture.platform.ClearCallLog();
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software", ScanPurpose::kReportMatches);
 
   EXPECT_EQ(fixture.ui.lines,
             Lines{"Found registry value HKEY_CURRENT_USER\\Software\\Mixed\\B"});
@@ -157,7 +157,7 @@ TEST(ScanRegistryForProduct, PassesOverWhatItCannotRead) {
   reg.RestrictAccess(kHkeyCurrentUser, "Software\\P\\Locked", kKeyRead);
   reg.InjectFault("RegQueryInfoKeyA", "HKEY_CURRENT_USER\\Software\\P\\NoInfo", kErrorAccessDenied);
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software\\P", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software\\P", ScanPurpose::kReportMatches);
 
   EXPECT_EQ(fixture.ui.lines, (Lines{"RegEnumKeyEx returned 6",
                                      "Found registry value HKEY_CURRENT_USER\\Software\\P\\B\\V"}));
@@ -189,7 +189,7 @@ TEST(ScanRegistryForProduct, GrowsItsBuffersForLongNamesAndData) {
                   kErrorAccessDenied);
   reg.ClearCallLog();
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software", ScanPurpose::kReportMatches);
 
   const std::string base = "Found registry value HKEY_CURRENT_USER\\Software\\B\\" + longKey;
   EXPECT_EQ(fixture.ui.lines,
@@ -298,7 +298,8 @@ TEST(RunStage0Preparation, LearnedCodesAreKnownToTheDeepScan) {
   RunStage0Preparation();
   fixture.ui.lines.clear();
 
-  ScanRegistryForProduct(kHkeyLocalMachine, "Software\\Classes\\Installer", true, false);
+  ScanRegistryForProduct(kHkeyLocalMachine, "Software\\Classes\\Installer",
+                         ScanPurpose::kReportMatches);
 
   EXPECT_EQ(fixture.ui.lines,
             Lines{"Found registry key HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer\\Features\\" +

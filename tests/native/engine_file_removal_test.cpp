@@ -55,7 +55,7 @@ TEST(EngineFolderRemoval, RemovesOrReportsSubFoldersBeforeTheFolder) {
     fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> before = fixture.platform.ListTree("C:\\Apps");
 
-    RemoveFolderTree(kApp, true);
+    RemoveFolderTree(kApp, FileKind::kApplication);
 
     // Files are never listed; the read-only one goes without a line of its own.
     const std::vector<std::string> expected = {Line(c.prefix, kData), Line(c.prefix, kOld),
@@ -151,7 +151,7 @@ TEST(EngineFolderRemoval, FailuresOfEachStep) {
     CPassFixture fixture;
     BuildApp(fixture.platform);
     c.arrange(fixture.platform);
-    RemoveFolderTree(kApp, true);
+    RemoveFolderTree(kApp, FileKind::kApplication);
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
@@ -201,7 +201,7 @@ TEST(EngineFileRemoval, EachOutcomeOfOneFile) {
     BuildApp(fixture.platform);
     fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
-    RemoveFile(kExe, true);
+    RemoveFile(kExe, FileKind::kApplication);
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.PathExists(kExe), c.fileStays);
@@ -219,7 +219,7 @@ TEST(EngineFolderRemoval, ItemsInUseGoAtTheNextRestartInsideOut) {
   const std::string held = std::string(kData) + "\\a.dat";
   fixture.platform.SetInUse(held, true);
 
-  RemoveFolderTree(kApp, true);
+  RemoveFolderTree(kApp, FileKind::kApplication);
   EXPECT_EQ(fixture.ui.lines.front(),
             Line("Unable to remove file ", held, "errno 13; removed at the next restart"));
   EXPECT_EQ(fixture.ui.lines.back(),
@@ -242,17 +242,17 @@ TEST(EngineFileRemoval, ItemsThatAreNotHandled) {
   BuildApp(fixture.platform);
   fixture.ui.options.whatToRemove = WhatToRemove::kRegistryOnly;
 
-  RemoveFile(kExe, true);
-  RemoveFolderTree(kApp, true);
-  RemoveFile("C:\\Apps\\missing.txt", false);
-  RemoveFolderTree("C:\\Apps\\Missing", false);
+  RemoveFile(kExe, FileKind::kApplication);
+  RemoveFolderTree(kApp, FileKind::kApplication);
+  RemoveFile("C:\\Apps\\missing.txt", FileKind::kInstallerOrShortcut);
+  RemoveFolderTree("C:\\Apps\\Missing", FileKind::kInstallerOrShortcut);
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_EQ(g_pass.handledFiles.GetSize(), 0u);
   EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
   EXPECT_TRUE(fixture.platform.PathExists(kExe));
 
-  RemoveFile(kExe, false);
-  RemoveFolderTree(kData, false);
+  RemoveFile(kExe, FileKind::kInstallerOrShortcut);
+  RemoveFolderTree(kData, FileKind::kInstallerOrShortcut);
   const std::vector<std::string> expected = {Line("Removed file ", kExe),
                                              Line("Removed folder ", kData)};
   EXPECT_EQ(fixture.ui.lines, expected);
@@ -264,14 +264,14 @@ TEST(EngineFileRemoval, SecondRequestInAnyLetterCaseIsSkippedEvenAfterAFailure) 
   fixture.platform.SetInUse(kExe, true);
   fixture.platform.InjectFault("CrtRmdir", kData, 13);
 
-  RemoveFile(kExe, false);
-  RemoveFolderTree(kData, false);
+  RemoveFile(kExe, FileKind::kInstallerOrShortcut);
+  RemoveFolderTree(kData, FileKind::kInstallerOrShortcut);
   fixture.platform.SetInUse(kExe, false);
   fixture.platform.ClearFaults();
-  RemoveFile("c:\\apps\\the quazium\\QUAZAPP.EXE", false);
-  RemoveFolderTree("C:\\APPS\\The Quazium\\data", false);
+  RemoveFile("c:\\apps\\the quazium\\QUAZAPP.EXE", FileKind::kInstallerOrShortcut);
+  RemoveFolderTree("C:\\APPS\\The Quazium\\data", FileKind::kInstallerOrShortcut);
   // A trailing backslash makes another entry.
-  RemoveFolderTree("C:\\Apps\\The Quazium\\Data\\", false);
+  RemoveFolderTree("C:\\Apps\\The Quazium\\Data\\", FileKind::kInstallerOrShortcut);
 
   const std::vector<std::string> expected = {
       Line("Unable to remove file ", kExe, "errno 13; removed at the next restart"),

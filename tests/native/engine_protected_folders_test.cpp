@@ -139,8 +139,8 @@ TEST(EngineProtectedFolders, AProtectedRequestIsReportedOnceAndTouchesNothing) {
     fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> before = fixture.platform.ListTree("C:\\");
 
-    RemoveFolderTree("C:\\", true);
-    RemoveFolderTree("c:\\", true);
+    RemoveFolderTree("C:\\", FileKind::kApplication);
+    RemoveFolderTree("c:\\", FileKind::kApplication);
 
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
     EXPECT_EQ(g_pass.failedCount, 1);
@@ -152,7 +152,7 @@ TEST(EngineProtectedFolders, AProtectedRequestIsReportedOnceAndTouchesNothing) {
     // The next pass reports it again.
     g_pass = CPassState{};
     fixture.ui.lines.clear();
-    RemoveFolderTree("C:\\", true);
+    RemoveFolderTree("C:\\", FileKind::kApplication);
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
   }
 }
@@ -166,11 +166,11 @@ TEST(EngineProtectedFolders, DamagedInstallLocationsLeaveSystemFoldersWhole) {
   fixture.platform.AddFile("C:\\Windows\\Installer\\{CODE}\\cache.msi");
   fixture.platform.AddFile("D:\\Docs\\letter.doc");
 
-  RemoveFolderTree("C:\\Program Files", true);
-  RemoveFolderTree("C:\\Program Files\\The Quazium\\..", true);
-  RemoveFolderTree("D:", true);
-  RemoveFolderTree("C:\\Program Files\\The Quazium", true);
-  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", false);
+  RemoveFolderTree("C:\\Program Files", FileKind::kApplication);
+  RemoveFolderTree("C:\\Program Files\\The Quazium\\..", FileKind::kApplication);
+  RemoveFolderTree("D:", FileKind::kApplication);
+  RemoveFolderTree("C:\\Program Files\\The Quazium", FileKind::kApplication);
+  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", FileKind::kInstallerOrShortcut);
 
   const std::vector<std::string> expected = {
       "Unable to remove folder C:\\Program Files (protected folder)",
@@ -214,7 +214,7 @@ TEST(EngineFolderLinks, ALinkInsideATreeIsRemovedWithoutTouchingItsTarget) {
     fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> target = fixture.platform.ListTree("C:\\Shared Data");
 
-    RemoveFolderTree("C:\\Apps\\The Quazium", true);
+    RemoveFolderTree("C:\\Apps\\The Quazium", FileKind::kApplication);
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_EQ(g_pass.failedCount, 0);
@@ -237,7 +237,7 @@ TEST(EngineFolderLinks, ARequestedFolderThatIsALinkIsRemovedAsTheLinkOnly) {
   fixture.platform.AddFolderLink("C:\\Apps\\Quazium Link", "C:\\Shared Data");
   const std::vector<std::string> target = fixture.platform.ListTree("C:\\Shared Data");
 
-  RemoveFolderTree("C:\\Apps\\Quazium Link", true);
+  RemoveFolderTree("C:\\Apps\\Quazium Link", FileKind::kApplication);
 
   EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Removed folder C:\\Apps\\Quazium Link"});
   EXPECT_FALSE(fixture.platform.PathExists("C:\\Apps\\Quazium Link"));
@@ -265,10 +265,10 @@ TEST(EngineProtectedFolders, SystemFoldersAreReadOncePerRequestNotPerSubFolder) 
   fixture.platform.AddFolder("C:\\Apps\\Large\\A\\B\\C");
   fixture.platform.AddFolder("C:\\Apps\\Large\\D");
 
-  RemoveFolderTree("C:\\Apps\\Small", true);
+  RemoveFolderTree("C:\\Apps\\Small", FileKind::kApplication);
   const int oneFolder = ShellFolderReads(fixture.platform);
   fixture.platform.ClearCallLog();
-  RemoveFolderTree("C:\\Apps\\Large", true);
+  RemoveFolderTree("C:\\Apps\\Large", FileKind::kApplication);
 
   EXPECT_GT(oneFolder, 0);
   EXPECT_EQ(ShellFolderReads(fixture.platform), oneFolder);
@@ -323,7 +323,7 @@ TEST(EngineProtectedFolders, ADesktopReachedThroughAnotherDriveLetterKeepsItsFil
   fixture.platform.AddFile("C:\\Users\\alice\\Desktop\\notes.txt", "mine");
   fixture.platform.AddRootAlias("U:", "C:\\Users");
 
-  RemoveFolderTree("U:\\alice\\Desktop", true);
+  RemoveFolderTree("U:\\alice\\Desktop", FileKind::kApplication);
   EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Unable to remove folder "
                                                        "U:\\alice\\Desktop (protected folder)"});
   EXPECT_EQ(fixture.platform.FileContents("C:\\Users\\alice\\Desktop\\notes.txt"), "mine");
@@ -338,7 +338,7 @@ TEST(EngineProtectedFolders, AFolderWhoseIdentityCannotBeReadIsRefused) {
   EXPECT_FALSE(IsProtectedFolder("C:\\Apps\\The Quazium"));
   fixture.platform.InjectFault("GetFileIdentityA", "C:\\Apps\\The Quazium", 5);
   EXPECT_TRUE(IsProtectedFolder("C:\\Apps\\The Quazium"));
-  RemoveFolderTree("C:\\Apps\\The Quazium", true);
+  RemoveFolderTree("C:\\Apps\\The Quazium", FileKind::kApplication);
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Quazapp.exe"));
 }
 
@@ -412,11 +412,11 @@ TEST(EngineProtectedFolders, NothingInsideTheWindowsFolderUnderAnySpelling) {
 TEST(EngineProtectedFolders, RequestsInsideTheWindowsFolderAreRefused) {
   WindowsFolderFixture fixture;
   fixture.ui.options.whatToRemove = WhatToRemove::kFilesToo;
-  RemoveFolderTree("C:\\Apps\\Sys", true);
-  RemoveFolderTree("C:\\Windows\\Installer\\Evil", false);
-  RemoveFile("W:\\System32\\Quazapp.exe", false);
-  RemoveFile("C:\\Windows\\Installer\\1a2b.msi", false);
-  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", false);
+  RemoveFolderTree("C:\\Apps\\Sys", FileKind::kApplication);
+  RemoveFolderTree("C:\\Windows\\Installer\\Evil", FileKind::kInstallerOrShortcut);
+  RemoveFile("W:\\System32\\Quazapp.exe", FileKind::kInstallerOrShortcut);
+  RemoveFile("C:\\Windows\\Installer\\1a2b.msi", FileKind::kInstallerOrShortcut);
+  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", FileKind::kInstallerOrShortcut);
   EXPECT_EQ(fixture.ui.lines,
             (std::vector<std::string>{
                 "Unable to remove folder C:\\Apps\\Sys (protected folder)",

@@ -52,7 +52,7 @@ TEST(EngineRegistryKeyTree, RemovesOrReportsChildrenBeforeTheirParent) {
     BuildMaker(fixture.platform);
     fixture.ui.options.passMode = c.passMode;
 
-    RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", false);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", OpenFailures::kQuiet);
 
     const std::vector<std::string> expected = {
         Line(c.prefix, kDeep), Line(c.prefix, kAlpha), Line(c.prefix, kBeta),
@@ -79,25 +79,25 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
   struct Case {
     const char* name;
     PassMode passMode;
-    bool reportOpenFailures;
+    OpenFailures openFailures;
     std::function<void(CMemoryPlatform&)> arrange;
     std::vector<std::string> lines;
     int failed;
     bool productStays;
   } cases[] = {
-      {"parent missing, silent at the top", PassMode::kRemove, false,
+      {"parent missing, silent at the top", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_CURRENT_USER\\Software\\Maker", 2); },
        {}, 0, true},
-      {"parent missing, reported", PassMode::kRemove, true,
+      {"parent missing, reported", PassMode::kRemove, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_CURRENT_USER\\Software\\Maker", 2); },
        {Line("Unable to remove registry key ", kProduct, "RegOpenKeyEx returned 2")}, 1, true},
-      {"top key refuses full access, silent", PassMode::kRemove, false,
+      {"top key refuses full access, silent", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product", kKeyRead); },
        {}, 0, true},
-      {"top key counts unreadable, reported", PassMode::kRemove, true,
+      {"top key counts unreadable, reported", PassMode::kRemove, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryInfoKeyA", kProduct, 6); },
        {Line("Unable to remove registry key ", kProduct, "RegQueryInfoKey returned 6")}, 1, true},
-      {"subkey refuses full access", PassMode::kRemove, false,
+      {"subkey refuses full access", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) {
          p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha", kKeyRead);
        },
@@ -105,26 +105,26 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
         Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        2, true},
-      {"subkey refuses full access, search mode", PassMode::kSearch, false,
+      {"subkey refuses full access, search mode", PassMode::kSearch, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) {
          p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha", kKeyRead);
        },
        {Line("Unable to open registry key ", kAlpha, "RegOpenKeyEx returned 5"),
         Line("Registry key ", kBeta), Line("Registry key ", kProduct)},
        1, true},
-      {"subkey counts unreadable", PassMode::kRemove, false,
+      {"subkey counts unreadable", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryInfoKeyA", kAlpha, 6); },
        {Line("Unable to remove registry key ", kAlpha, "RegQueryInfoKey returned 6"),
         Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        2, true},
       // A subkey whose name cannot be read is left out silently; it then blocks its parent.
-      {"subkey name unreadable", PassMode::kRemove, false,
+      {"subkey name unreadable", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegEnumKeyExA", kAlpha, 234); },
        {Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        1, true},
-      {"deletion refused", PassMode::kRemove, false,
+      {"deletion refused", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegDeleteKeyA", kDeep, 5); },
        {Line("Unable to remove registry key ", kDeep, "RegDeleteKey returned 5"),
         Line("Unable to remove registry key ", kAlpha, "RegDeleteKey returned 5"),
@@ -139,7 +139,7 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
     fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
 
-    RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", c.reportOpenFailures);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", c.openFailures);
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_EQ(g_pass.failedCount, c.failed);
@@ -153,13 +153,13 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
 TEST(EngineRegistryKeyTree, MissingKeyIsMarkedSoLaterRequestsOpenNothing) {
   CPassFixture fixture;
   BuildMaker(fixture.platform);
-  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Later", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Later", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_EQ(g_pass.failedCount, 0);
 
   fixture.platform.AddKey(kHkeyCurrentUser, "Software\\Maker\\Later");
   fixture.platform.ClearCallLog();
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "SOFTWARE\\maker", "LATER", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "SOFTWARE\\maker", "LATER", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_TRUE(fixture.platform.CallLog().empty());
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Later"));
@@ -169,8 +169,8 @@ TEST(EngineRegistryKeyTree, AnEmptyKeyNameNamesNoKey) {
   // An empty name would open the parent itself: its whole tree, or a whole root, would go.
   CPassFixture fixture;
   BuildMaker(fixture.platform);
-  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "", false);
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "", "", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "", OpenFailures::kQuiet);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "", "", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha\\Deep"));
@@ -185,7 +185,7 @@ TEST(EngineRegistryKeyTree, KeyDirectlyUnderTheRoot) {
   fixture.platform.AddKey(kHkeyClassesRoot, ".qzm\\shell\\open");
   fixture.platform.AddKey(kHkeyClassesRoot, ".txt");
 
-  RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzm", false);
+  RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzm", OpenFailures::kQuiet);
 
   const std::vector<std::string> expected = {
       "Removed registry key HKEY_CLASSES_ROOT\\.qzm\\shell\\open",
@@ -210,8 +210,8 @@ TEST(EngineRegistryKeyTree, LongerNamesThanAnySeenBeforeAreStillRead) {
   const std::string longest(255, 'M');
   fixture.platform.AddKey(kHkeyCurrentUser, "Software\\Long\\" + longName + "\\" + longest);
 
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Short", false);
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Long", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Short", OpenFailures::kQuiet);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Long", OpenFailures::kQuiet);
 
   const std::vector<std::string> expected = {
       "Removed registry key HKEY_CURRENT_USER\\Software\\Short\\a",
@@ -247,7 +247,7 @@ TEST(EngineRegistryKeyTree, KeepsOneParentHandlePerLevelOpen) {
   CHandleCheckingUi ui(fixture.platform);
   ui.options = fixture.ui.options;
   g_ui = &ui;
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Deep", "L1", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Deep", "L1", OpenFailures::kQuiet);
   g_ui = &fixture.ui;
   EXPECT_EQ(ui.lines.size(), 4u);
   EXPECT_EQ(ui.maxOpen, 4);

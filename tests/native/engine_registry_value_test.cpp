@@ -26,46 +26,46 @@ TEST(EngineRegistryValue, EachOutcomeInBothModes) {
   struct Case {
     const char* name;
     PassMode passMode;
-    bool reportOpenFailures;
+    OpenFailures openFailures;
     std::function<void(CMemoryPlatform&)> arrange;
     std::vector<std::string> lines;
     int failed;
     bool valueStays;
   } cases[] = {
-      {"removed", PassMode::kRemove, false, [](CMemoryPlatform&) {},
+      {"removed", PassMode::kRemove, OpenFailures::kQuiet, [](CMemoryPlatform&) {},
        {"Removed registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name"}, 0, false},
-      {"found", PassMode::kSearch, false, [](CMemoryPlatform&) {},
+      {"found", PassMode::kSearch, OpenFailures::kQuiet, [](CMemoryPlatform&) {},
        {"Registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name"}, 0, true},
-      {"key missing, silent", PassMode::kRemove, false,
+      {"key missing, silent", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {}, 0, true},
-      {"key missing, reported", PassMode::kRemove, true,
+      {"key missing, reported", PassMode::kRemove, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 2)"},
        1, true},
-      {"key missing, reported in search mode", PassMode::kSearch, true,
+      {"key missing, reported in search mode", PassMode::kSearch, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {"Unable to open registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 2)"},
        1, true},
       // Full access is asked in search mode too: a key the user may only read is passed over.
-      {"key read-only, search mode", PassMode::kSearch, false,
+      {"key read-only, search mode", PassMode::kSearch, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyLocalMachine, kKey, kKeyRead); }, {}, 0, true},
-      {"key read-only, reported", PassMode::kSearch, true,
+      {"key read-only, reported", PassMode::kSearch, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyLocalMachine, kKey, kKeyRead); },
        {"Unable to open registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 5)"},
        1, true},
-      {"value unreadable, silent", PassMode::kRemove, false,
+      {"value unreadable, silent", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryValueExA", kValueText, 5); }, {}, 0, true},
-      {"value unreadable, reported", PassMode::kRemove, true,
+      {"value unreadable, reported", PassMode::kRemove, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryValueExA", kValueText, 5); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegQueryValueEx returned 5)"},
        1, true},
-      // A refused deletion is reported whatever reportOpenFailures says.
-      {"deletion refused", PassMode::kRemove, false,
+      // A refused deletion is reported whatever openFailures says.
+      {"deletion refused", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegDeleteValueA", kValueText, 5); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegDeleteValue returned 5)"},
@@ -77,7 +77,7 @@ TEST(EngineRegistryValue, EachOutcomeInBothModes) {
     BuildExample(fixture.platform);
     fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
-    RemoveRegistryValue(kHkeyLocalMachine, kKey, "Name", c.reportOpenFailures);
+    RemoveRegistryValue(kHkeyLocalMachine, kKey, "Name", c.openFailures);
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Name"), c.valueStays);
@@ -92,12 +92,12 @@ TEST(EngineRegistryValue, EachOutcomeInBothModes) {
 TEST(EngineRegistryValue, MissingValueIsMarkedHandledWithoutALine) {
   CPassFixture fixture;
   BuildExample(fixture.platform);
-  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", false);
+  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_EQ(g_pass.failedCount, 0);
   // The value appears after the first attempt: the pass does not look again.
   fixture.platform.SetString(kHkeyLocalMachine, kKey, "Later", "z");
-  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", false);
+  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_TRUE(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Later"));
 }
@@ -112,10 +112,10 @@ TEST(EngineRegistryValue, SecondRequestMatchesByLetterCaseOnly) {
   fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", "");
   fixture.ui.options.passMode = PassMode::kSearch;
 
-  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", false);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", OpenFailures::kQuiet);
   RemoveRegistryValue(kHkeyLocalMachine, "SOFTWARE\\MICROSOFT\\Windows\\CurrentVersion\\Installer\\FOLDERS",
-                      "c:\\apps\\the quazium", false);
-  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", false);
+                      "c:\\apps\\the quazium", OpenFailures::kQuiet);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", OpenFailures::kQuiet);
 
   const std::vector<std::string> expected = {
       "Registry value HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer"

@@ -561,7 +561,7 @@ TEST_F(PassLoopTest, ARemovalEndedByTheUserNamesItsBackupInTheLog) {
     CScriptedWindow* target = &scripted;
     onStage = [target, quit](int stage) {
       if (stage != 2) return;
-      RemoveFile("C:\\Q\\a.txt", false);
+      RemoveFile("C:\\Q\\a.txt", FileKind::kInstallerOrShortcut);
       if (quit) {
         target->Post({Action::kQuit, {}, false, std::nullopt});
       } else {

@@ -331,10 +331,10 @@ TEST(ReportLine, ReadsTheEngineLinesOfAPass) {
     platform.SetInUse("C:\\Apps\\Quazium\\a.exe", true);
     platform.AddFile("C:\\Apps\\Quazium\\Caf\xE9.txt");
 
-    RemoveRegistryValue(kHkeyCurrentUser, "Software\\Quazium", "Path", false);
-    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Quazium", false);
-    RemoveFile("C:\\Apps\\Quazium\\Caf\xE9.txt", true);
-    RemoveFile("C:\\Apps\\Quazium\\a.exe", true);
+    RemoveRegistryValue(kHkeyCurrentUser, "Software\\Quazium", "Path", OpenFailures::kQuiet);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Quazium", OpenFailures::kQuiet);
+    RemoveFile("C:\\Apps\\Quazium\\Caf\xE9.txt", FileKind::kApplication);
+    RemoveFile("C:\\Apps\\Quazium\\a.exe", FileKind::kApplication);
 
     ASSERT_FALSE(fixture.ui.lines.empty());
     int failures = 0;

@@ -74,7 +74,8 @@ TEST_F(CodePage932, ALongJapaneseProductTreeIsListedAndRemovedWhole) {
     g_pass = CPassState{};
     ui.lines.clear();
     ui.options.passMode = passMode;
-    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium",
+                          OpenFailures::kQuiet);
     const std::string word =
         passMode == PassMode::kRemove ? "Removed registry key " : "Registry key ";
     // The two profiles come first, in the order the registry enumerates them.

@@ -59,7 +59,7 @@ TEST(DeepScanUnderWine, WalksAWholeRealRootAndShowsWhatThePassLeft) {
   g_pass = CPassState{};
   g_pass.handledKeys.Add("HKEY_CURRENT_USER\\" + base + "\\Handled");
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "", ScanPurpose::kReportMatches);
 
   RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey);
 

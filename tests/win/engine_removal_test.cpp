@@ -121,7 +121,7 @@ TEST_F(EngineOnWindows, KeyTreeTwoLevelsDeepGoesChildrenFirst) {
     MakeKey(HKEY_CURRENT_USER, product + "\\Beta");
     ui.options.passMode = c.passMode;
 
-    RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", false);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", OpenFailures::kQuiet);
 
     const std::vector<std::string> expected = {
         c.prefix + text + "\\Alpha\\Deep", c.prefix + text + "\\Alpha", c.prefix + text + "\\Beta",
@@ -139,7 +139,7 @@ TEST_F(EngineOnWindows, KeyDirectlyUnderTheClassesRootIsRemovedWhole) {
   // backslash, which the real registry refuses below HKEY_LOCAL_MACHINE.
   MakeKey(HKEY_CLASSES_ROOT, scratchClass + "\\shell\\open");
 
-  RemoveRegistryKeyTree(kHkeyClassesRoot, "", scratchClass, false);
+  RemoveRegistryKeyTree(kHkeyClassesRoot, "", scratchClass, OpenFailures::kQuiet);
 
   const std::string text = "HKEY_CLASSES_ROOT\\" + scratchClass;
   const std::vector<std::string> expected = {"Removed registry key " + text + "\\shell\\open",
@@ -155,12 +155,14 @@ TEST_F(EngineOnWindows, ValueIsReportedThenRemovedAndItsKeyStays) {
   const std::string text = "HKEY_CURRENT_USER\\" + scratchKey + "\\C:\\Apps\\The Quazium\\";
 
   ui.options.passMode = PassMode::kSearch;
-  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\", false);
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\",
+                      OpenFailures::kQuiet);
   EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, scratchKey, "C:\\Apps\\The Quazium\\"));
   g_pass = CPassState{};
   ui.options.passMode = PassMode::kRemove;
-  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\", false);
-  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "Missing", false);
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\",
+                      OpenFailures::kQuiet);
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "Missing", OpenFailures::kQuiet);
 
   const std::vector<std::string> expected = {"Registry value " + text,
                                              "Removed registry value " + text};
@@ -176,7 +178,7 @@ TEST_F(EngineOnWindows, ReadOnlyFileGoesWithItsFolderWithoutALineOfItsOwn) {
   MakeFile(app + "\\Data\\a.dat");
   SetFileAttributesA((app + "\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
 
-  RemoveFolderTree(app, true);
+  RemoveFolderTree(app, FileKind::kApplication);
 
   const std::vector<std::string> expected = {"Removed folder " + app + "\\Data",
                                              "Removed folder " + app};
@@ -221,7 +223,7 @@ TEST_F(EngineOnWindows, FileHeldOpenGoesAtTheNextRestartWithItsFolder) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const std::vector<std::string> before = PendingRestartStrings();
 
-  RemoveFolderTree(app, true);
+  RemoveFolderTree(app, FileKind::kApplication);
   CloseHandle(held);
 
   const std::vector<std::string> expected = {
@@ -282,7 +284,7 @@ TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
   };
   std::vector<std::string> expected;
   for (const std::string& request : requests) {
-    RemoveFolderTree(request, true);
+    RemoveFolderTree(request, FileKind::kApplication);
     expected.push_back("Unable to open folder " + request + " (protected folder)");
   }
   EXPECT_EQ(ui.lines, expected);
@@ -295,7 +297,7 @@ TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
   MakeFile(cache + "\\package.msi");
   ui.lines.clear();
   ui.options.passMode = PassMode::kRemove;
-  RemoveFolderTree(cache, false);
+  RemoveFolderTree(cache, FileKind::kInstallerOrShortcut);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Removed folder " + cache});
   EXPECT_FALSE(PathExists(cache));
   DeleteScratchTree(cache);
@@ -313,13 +315,13 @@ TEST_F(EngineOnWindows, LinkInsideATreeIsNotFollowed) {
   if (!MakeFolderLink(link, target)) GTEST_SKIP() << "no directory link can be made here";
 
   ui.options.passMode = PassMode::kSearch;
-  RemoveFolderTree(app, true);
+  RemoveFolderTree(app, FileKind::kApplication);
   EXPECT_EQ(ui.lines, (std::vector<std::string>{"Folder " + link, "Folder " + app}));
 
   g_pass = CPassState{};
   ui.lines.clear();
   ui.options.passMode = PassMode::kRemove;
-  RemoveFolderTree(app, true);
+  RemoveFolderTree(app, FileKind::kApplication);
   // Windows removes the link itself. Wine's folder removal looks through a link: it refuses
   // one whose target holds anything (errno 41), so the tree stays with the link in it.
   const std::vector<std::string> expected =
@@ -386,7 +388,7 @@ TEST_F(EngineOnWindows, SystemFoldersAreKnownUnderOtherSpellings) {
   }
   EXPECT_FALSE(IsProtectedFolder(drive + "\\" + user + "\\qz-identity-" + tag + "\\The Quazium"));
 
-  RemoveFolderTree(drive + "\\" + user + "\\Desktop", true);
+  RemoveFolderTree(drive + "\\" + user + "\\Desktop", FileKind::kApplication);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Unable to remove folder " + drive + "\\" + user +
                                                "\\Desktop (protected folder)"});
   EXPECT_TRUE(PathExists(mine));
@@ -426,13 +428,13 @@ TEST_F(EngineOnWindows, KeyTreesOfAnyDepth) {
   for (int level = 1; level < depth; ++level) bottom += "\\Level";
 
   ui.options.passMode = PassMode::kSearch;
-  ScanRegistryForProduct(kHkeyCurrentUser, scratchKey, true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, scratchKey, ScanPurpose::kReportMatches);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Found registry value " + bottom + "\\Recent"});
 
   g_pass = CPassState{};
   ui.lines.clear();
   ui.options.passMode = PassMode::kRemove;
-  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Deep", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Deep", OpenFailures::kQuiet);
   ASSERT_EQ(ui.lines.size(), static_cast<std::size_t>(depth));
   EXPECT_EQ(ui.lines.front(), "Removed registry key " + bottom);
   EXPECT_EQ(ui.lines.back(), "Removed registry key HKEY_CURRENT_USER\\" + scratchKey + "\\Deep");
@@ -466,11 +468,11 @@ TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
   std::vector<std::string> expected;
   for (const std::string& request : folders) {
     g_pass = CPassState{};  // one pass per request: a pass reports a refused folder once
-    RemoveFolderTree(request, true);
+    RemoveFolderTree(request, FileKind::kApplication);
     expected.push_back("Unable to open folder " + request + " (protected folder)");
   }
   if (linked) {
-    RemoveFile(link + "\\kernel32.dll", false);
+    RemoveFile(link + "\\kernel32.dll", FileKind::kInstallerOrShortcut);
     expected.push_back("Unable to open file " + link + "\\kernel32.dll (protected folder)");
   }
   EXPECT_EQ(ui.lines, expected);
@@ -481,7 +483,7 @@ TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
   MakeFile(cache + "\\package.msi");
   ui.lines.clear();
   ui.options.passMode = PassMode::kRemove;
-  RemoveFile(cache + "\\package.msi", false);
+  RemoveFile(cache + "\\package.msi", FileKind::kInstallerOrShortcut);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Removed file " + cache + "\\package.msi"});
   DeleteScratchTree(cache);
   if (linked) RemoveFolderLink(link);

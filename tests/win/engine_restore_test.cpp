@@ -344,8 +344,8 @@ TEST_F(RestoreOnWindows, ARemovalsBackupRestoresNamesWithLineBreaksAndSurvivesAZ
   g_run.backupRoot = scratch + "\\logs";
   MakeFolders(g_run.backupRoot);
   ui.options.passMode = PassMode::kRemove;
-  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", false);
-  RemoveFile(file, false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", OpenFailures::kQuiet);
+  RemoveFile(file, FileKind::kInstallerOrShortcut);
   const std::string made = FinishPassBackup();
   ASSERT_FALSE(made.empty());
   ASSERT_EQ(OpenDeep(HKEY_CURRENT_USER, keyPath), nullptr);
