@@ -184,9 +184,11 @@ CCommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
     line.backupFolder = seen.ValueOf(Switch::kRestore);
   } else {
     line.mode = CCommandLine::Mode::kPass;
-    line.options.reallyRemove = seen.Has(Switch::kRemove) ? 1 : 0;
-    line.options.removalType = seen.Has(Switch::kPartial) ? 0 : 1;
-    line.options.whatToRemove = seen.Has(Switch::kFiles) ? 1 : 0;
+    line.options.passMode = seen.Has(Switch::kRemove) ? PassMode::kRemove : PassMode::kSearch;
+    line.options.removalType =
+        seen.Has(Switch::kPartial) ? RemovalType::kPartial : RemovalType::kComplete;
+    line.options.whatToRemove =
+        seen.Has(Switch::kFiles) ? WhatToRemove::kFilesToo : WhatToRemove::kRegistryOnly;
     line.options.deepScan = seen.Has(Switch::kDeep);
     line.allUsers = seen.Has(Switch::kAllUsers);
   }

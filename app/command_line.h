@@ -38,9 +38,9 @@ struct CCommandLine {
     kRestore,  // /restore: restore from backupFolder
   };
   Mode mode = Mode::kWindow;
-  // kPass: removalType 0 partial or 1 complete, whatToRemove 0 (registry, installer files and
-  // shortcuts only) or 1 (/files), reallyRemove 0 (/search) or 1 (/remove), deepScan (/deep).
-  // kWindow and kRestore: as RemovalOptions starts (nothing chosen).
+  // kPass: removalType kPartial (/partial) or kComplete, whatToRemove kRegistryOnly or kFilesToo
+  // (/files), passMode kSearch (/search) or kRemove (/remove), deepScan (/deep).
+  // kWindow and kRestore: as RemovalOptions starts (every choice kNone).
   RemovalOptions options;
   bool quiet = false;
   bool allUsers = false;     // kPass: /allusers

@@ -50,11 +50,13 @@ constexpr int kOptionButtons[] = {kIdPartialRemoval,      kIdCompleteRemoval, kI
                                   kIdApplicationFilesToo, kIdSearchOnly,      kIdReallyRemove};
 
 void ReadStartupFacts(const std::string& versionText) {
-  g_startupFacts.systemRootFolder = ReadRegistryPath(
+  g_run.startupFacts.systemRootFolder = ReadRegistryPath(
       kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot");
-  g_startupFacts.personalFolder = ReadRegistryPath(kHkeyCurrentUser, kShellFoldersKey, "Personal");
-  g_startupFacts.appDataFolder = ReadRegistryPath(kHkeyCurrentUser, kShellFoldersKey, "AppData");
-  g_startupFacts.versionText = versionText;
+  g_run.startupFacts.personalFolder =
+      ReadRegistryPath(kHkeyCurrentUser, kShellFoldersKey, "Personal");
+  g_run.startupFacts.appDataFolder =
+      ReadRegistryPath(kHkeyCurrentUser, kShellFoldersKey, "AppData");
+  g_run.startupFacts.versionText = versionText;
 }
 
 // The search window made and dressed.
@@ -81,9 +83,10 @@ bool AskOrWait(IPassWindow& window, const std::string& question) {
 void ConfirmRemoval(IPassWindow& window) {
   for (;;) {
     const RemovalOptions options = window.ReadOptions();
-    if (options.reallyRemove == 0) return;
+    if (options.passMode == PassMode::kSearch) return;
     std::string question = kConfirmQuestion;
-    if (options.whatToRemove != 0) question = kApplicationFilesWarning + question;
+    if (options.whatToRemove != WhatToRemove::kRegistryOnly)
+      question = kApplicationFilesWarning + question;
     if (AskOrWait(window, question)) return;
   }
 }
@@ -91,7 +94,7 @@ void ConfirmRemoval(IPassWindow& window) {
 // "Run removal again?" after a really-remove pass, while the really-remove choice stays made.
 void ConfirmRepeat(IPassWindow& window) {
   if (!g_lastPassWasRemoval) return;
-  while (window.ReadOptions().reallyRemove != 0) {
+  while (window.ReadOptions().passMode != PassMode::kSearch) {
     if (AskOrWait(window, kRunAgainQuestion)) return;
   }
 }
@@ -101,14 +104,15 @@ void ConfirmRepeat(IPassWindow& window) {
 void StartPass(IPassWindow& window, const StageTable& stages, CPassHostUi& host,
                const std::string& logFolder) {
   RestartAnimation(window);
-  const bool reallyRemove = window.ReadOptions().reallyRemove == 1;
+  // A pass starts with every choice made; only kRemove makes it a removal.
+  const bool reallyRemove = window.ReadOptions().passMode == PassMode::kRemove;
   g_lastPassWasRemoval = reallyRemove;
   g_workInProgress = reallyRemove;
   g_pass = CPassState{};
   g_run.backupRoot = BackupRootFor(logFolder);
   ClearResults(window);
   if (!logFolder.empty()) OpenPassLog(logFolder);
-  WriteLogLine(window, LogStartLine(g_startupFacts.versionText));
+  WriteLogLine(window, LogStartLine(g_run.startupFacts.versionText));
   host.SetStage(0);
   stages[0]();
   for (const int id : kOptionButtons) {
@@ -120,12 +124,12 @@ void StartPass(IPassWindow& window, const StageTable& stages, CPassHostUi& host,
 }
 
 std::string PassSummary(const RemovalOptions& options) {
-  if (options.reallyRemove == 0) return "Search complete";
+  if (options.passMode == PassMode::kSearch) return "Search complete";
   std::string summary = "Removal complete";
-  if (g_failedCount != 0) {
+  if (g_pass.failedCount != 0) {
     char line[64];
     std::snprintf(line, sizeof line, "\n%d items could not be removed",
-                  static_cast<int>(g_failedCount));
+                  static_cast<int>(g_pass.failedCount));
     summary += line;
   }
   // Files held open by a running program go at the next restart.
@@ -209,7 +213,7 @@ int CSinglePassRun::Run(const StageTable& stages) {
 
 int CSinglePassRun::ExitCode() const {
   CRunOutcome outcome;
-  const bool removal = setup_.commandLine.options.reallyRemove == 1;
+  const bool removal = setup_.commandLine.options.passMode == PassMode::kRemove;
   outcome.kind = removal ? RunKind::kRemoval : RunKind::kSearch;
   outcome.failures = g_pass.failedCount;
   outcome.scheduled = g_pass.scheduledCount;
@@ -238,7 +242,7 @@ void RunPassLoop(IPassWindow& window, const std::string& versionText, const Stag
   for (;;) {
     ConfirmRemoval(window);
     try {
-      StartPass(window, stages, hostUi, g_startupFacts.personalFolder);
+      StartPass(window, stages, hostUi, g_run.startupFacts.personalFolder);
       RunStages(stages, hostUi, deepScan);
     } catch (const CEndAfterUnwinding& end) {
       end.window->ShutDownAndExit(end.code);

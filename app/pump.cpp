@@ -95,8 +95,9 @@ void PumpYieldToUi(IPassWindow& window) {
 }
 
 const char* ProgressVerb(const RemovalOptions& options) {
-  if (options.reallyRemove == -1) return "Restoring";
-  return options.reallyRemove != 0 ? "Removing" : "Searching";
+  // A restore runs with no pass mode chosen.
+  if (options.passMode == PassMode::kNone) return "Restoring";
+  return options.passMode == PassMode::kSearch ? "Searching" : "Removing";
 }
 
 void RestartAnimation(IPassWindow& window) {

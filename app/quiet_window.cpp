@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/option_groups.h"
 #include "resources/resource.h"
 
 namespace {
@@ -32,15 +33,7 @@ std::string CQuietPassWindow::OptionButtonCaption(int id) {
 }
 
 bool CQuietPassWindow::IsOptionButtonSelected(int id) {
-  switch (id) {
-    case kIdPartialRemoval: return options_.removalType == 0;
-    case kIdCompleteRemoval: return options_.removalType == 1;
-    case kIdRegistryOnly: return options_.whatToRemove == 0;
-    case kIdApplicationFilesToo: return options_.whatToRemove == 1;
-    case kIdSearchOnly: return options_.reallyRemove == 0;
-    case kIdReallyRemove: return options_.reallyRemove == 1;
-    default: return false;
-  }
+  return IsOptionButtonChecked(options_, id);
 }
 
 int CQuietPassWindow::ShowMessage(const std::string& text, bool yesNo) {

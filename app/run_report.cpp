@@ -43,7 +43,7 @@ Json TimeOrNull(std::int64_t calendarSeconds) {
 
 const char* ModeName(const CCommandLine& choices) {
   if (choices.mode == CCommandLine::Mode::kRestore) return "restore";
-  return choices.options.reallyRemove != 0 ? "remove" : "search";
+  return choices.options.passMode != PassMode::kSearch ? "remove" : "search";
 }
 
 Json Choices(const CCommandLine& choices) {
@@ -52,8 +52,9 @@ Json Choices(const CCommandLine& choices) {
   if (choices.mode == CCommandLine::Mode::kRestore) {
     json["restoreFrom"] = Text(choices.backupFolder);
   } else {
-    json["removalType"] = choices.options.removalType == 0 ? "partial" : "complete";
-    json["applicationFiles"] = choices.options.whatToRemove == 1;
+    json["removalType"] =
+        choices.options.removalType == RemovalType::kPartial ? "partial" : "complete";
+    json["applicationFiles"] = choices.options.whatToRemove == WhatToRemove::kFilesToo;
     json["deepScan"] = choices.options.deepScan;
   }
   json["quiet"] = choices.quiet;

@@ -1,5 +1,6 @@
 #include "app/win_search_dlg.h"
 
+#include "app/option_groups.h"
 #include "app/win_about_dlg.h"
 #include "resources/resource.h"
 
@@ -37,9 +38,9 @@ bool CQZSearchDlg::OnInitDialog() {
 }
 
 void CQZSearchDlg::ReadChoices() {
-  options_.removalType = ReadRadioGroup(IDC_PARTIAL_REMOVAL);
-  options_.whatToRemove = ReadRadioGroup(IDC_REGISTRY_ONLY);
-  options_.reallyRemove = ReadRadioGroup(IDC_SEARCH_ONLY);
+  options_.removalType = RemovalTypeAt(ReadRadioGroup(IDC_PARTIAL_REMOVAL));
+  options_.whatToRemove = WhatToRemoveAt(ReadRadioGroup(IDC_REGISTRY_ONLY));
+  options_.passMode = PassModeAt(ReadRadioGroup(IDC_SEARCH_ONLY));
 }
 
 bool CQZSearchDlg::OnCommand(int id, int notifyCode, HWND control) {
@@ -71,11 +72,11 @@ void CQZSearchDlg::OnStartPauseResume() {
     return;
   }
   const char* missing = nullptr;
-  if (options_.removalType == -1) {
+  if (options_.removalType == RemovalType::kNone) {
     missing = "Please select a removal type";
-  } else if (options_.whatToRemove == -1) {
+  } else if (options_.whatToRemove == WhatToRemove::kNone) {
     missing = "Please select what to remove";
-  } else if (options_.reallyRemove == -1) {
+  } else if (options_.passMode == PassMode::kNone) {
     missing = "Please indicate whether to really remove items or report without removal";
   }
   if (missing != nullptr) {
@@ -90,13 +91,13 @@ void CQZSearchDlg::OnStartPauseResume() {
 
 void CQZSearchDlg::OnReallyRemoveOption() {
   ReadChoices();
-  SetWindowTextA(listLabel_,
-                 options_.reallyRemove != 0 ? "Removed these items:" : "Found these items:");
+  SetWindowTextA(listLabel_, options_.passMode != PassMode::kSearch ? "Removed these items:"
+                                                                    : "Found these items:");
   SetStartCaptionByChoice();
 }
 
 void CQZSearchDlg::SetStartCaptionByChoice() {
-  SetWindowTextA(startButton_, options_.reallyRemove != 0 ? "4. Remove" : "4. Search");
+  SetWindowTextA(startButton_, options_.passMode != PassMode::kSearch ? "4. Remove" : "4. Search");
 }
 
 bool CQZSearchDlg::OnSysCommand(WPARAM command, LPARAM) {
@@ -136,15 +137,17 @@ void CQZSearchDlg::ReturnToWaiting() {
 }
 
 void CQZSearchDlg::StartWithChoices(const RemovalOptions& choices) {
-  CheckRadioButton(Handle(), IDC_PARTIAL_REMOVAL, IDC_COMPLETE_REMOVAL,
-                   choices.removalType == 0 ? IDC_PARTIAL_REMOVAL : IDC_COMPLETE_REMOVAL);
-  CheckRadioButton(Handle(), IDC_REGISTRY_ONLY, IDC_APPLICATION_FILES_TOO,
-                   choices.whatToRemove == 0 ? IDC_REGISTRY_ONLY : IDC_APPLICATION_FILES_TOO);
-  CheckRadioButton(Handle(), IDC_SEARCH_ONLY, IDC_REALLY_REMOVE,
-                   choices.reallyRemove == 0 ? IDC_SEARCH_ONLY : IDC_REALLY_REMOVE);
+  // A command-line pass has every choice made; a group with none would show its second button.
+  const auto check = [this, &choices](int firstId, int secondId) {
+    CheckRadioButton(Handle(), firstId, secondId,
+                     IsOptionButtonChecked(choices, firstId) ? firstId : secondId);
+  };
+  check(IDC_PARTIAL_REMOVAL, IDC_COMPLETE_REMOVAL);
+  check(IDC_REGISTRY_ONLY, IDC_APPLICATION_FILES_TOO);
+  check(IDC_SEARCH_ONLY, IDC_REALLY_REMOVE);
   options_ = choices;
-  SetWindowTextA(listLabel_,
-                 options_.reallyRemove != 0 ? "Removed these items:" : "Found these items:");
+  SetWindowTextA(listLabel_, options_.passMode != PassMode::kSearch ? "Removed these items:"
+                                                                    : "Found these items:");
   EnableOptionButtons(false);
   paused_ = false;
   SetWindowTextA(startButton_, "Pause");
@@ -163,7 +166,7 @@ void CQZSearchDlg::StartRestore() {
 void CQZSearchDlg::EndCommandLinePass() {
   paused_ = true;
   // A restore has no choice to name on the button.
-  if (options_.reallyRemove != -1) SetStartCaptionByChoice();
+  if (options_.passMode != PassMode::kNone) SetStartCaptionByChoice();
   EnableWindow(startButton_, FALSE);
   EnableWindow(closeButton_, TRUE);
 }

@@ -11,12 +11,12 @@ void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK,
 
 }  // namespace
 
-void CBenchWindow::Open(bool reallyRemove) {
+void CBenchWindow::Open(PassMode mode) {
   window.CreateSearchWindow();
   const HWND handle = dialog.Handle();
   Click(handle, IDC_COMPLETE_REMOVAL);
   Click(handle, IDC_APPLICATION_FILES_TOO);
-  Click(handle, reallyRemove ? IDC_REALLY_REMOVE : IDC_SEARCH_ONLY);
+  Click(handle, mode == PassMode::kRemove ? IDC_REALLY_REMOVE : IDC_SEARCH_ONLY);
   Click(handle, IDC_START);
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -51,9 +51,9 @@ class CBenchWindow {
  public:
   explicit CBenchWindow(CApplication& app) : window(app, dialog) {}
 
-  // Creates the search window, clicks 1b, 2b and 3a or 3b, then Start, and lets the first paints
-  // go before anything is measured.
-  void Open(bool reallyRemove);
+  // Creates the search window, clicks 1b, 2b and 3a (kSearch) or 3b (kRemove), then Start, and
+  // lets the first paints go before anything is measured.
+  void Open(PassMode mode);
   // Characters in the results pane now.
   int PaneTextLength();
 

@@ -13,6 +13,7 @@
 
 #include "bench/synthetic_tree.h"
 #include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
   const int keyCount = std::atoi(argv[2]);
   const std::uint64_t seed = std::strtoull(argv[3], nullptr, 10);
   BuildKnownProductTable();
-  const SyntheticTree tree = MakeSyntheticTree(keyCount, seed, g_knownProducts.front().productCode);
+  const SyntheticTree tree =
+      MakeSyntheticTree(keyCount, seed, g_run.knownProducts.front().productCode);
 
   CKeyStack stack;
   int failures = 0;

@@ -132,7 +132,7 @@ SizeResult MeasureSize(int keyCount, int repetitions, int removeKeyCount) {
   CCountingUi ui;
   g_ui = &ui;
   BuildKnownProductTable();
-  const std::string code = g_knownProducts.front().productCode;
+  const std::string code = g_run.knownProducts.front().productCode;
   const SyntheticTree tree = MakeSyntheticTree(keyCount, kSeed, code);
   const std::string name = "Tree" + std::to_string(keyCount);
   WriteTree(platform, tree, name);
@@ -144,9 +144,9 @@ SizeResult MeasureSize(int keyCount, int repetitions, int removeKeyCount) {
     // Alternating, so that a slow moment of the machine falls on both alike.
     g_pass = CPassState{};
     ui = CCountingUi();
-    ui.options.reallyRemove = 0;
+    ui.options.passMode = PassMode::kSearch;
     auto start = std::chrono::steady_clock::now();
-    ScanRegistryForProduct(kHkeyLocalMachine, path, true, false);
+    ScanRegistryForProduct(kHkeyLocalMachine, path, ScanPurpose::kReportMatches);
     scans.push_back(SecondsSince(start));
     if (ui.found != tree.expectedMatches) {
       std::fprintf(stderr, "scan of %d keys found %lld lines, expected %d\n", keyCount, ui.found,
@@ -175,9 +175,9 @@ SizeResult MeasureSize(int keyCount, int repetitions, int removeKeyCount) {
     removeWalks.push_back(SecondsSince(start));
     g_pass = CPassState{};
     ui = CCountingUi();
-    ui.options.reallyRemove = 1;
+    ui.options.passMode = PassMode::kRemove;
     start = std::chrono::steady_clock::now();
-    RemoveRegistryKeyTree(kHkeyLocalMachine, kBenchParent, removeName, false);
+    RemoveRegistryKeyTree(kHkeyLocalMachine, kBenchParent, removeName, OpenFailures::kQuiet);
     removes.push_back(SecondsSince(start));
     if (ui.removed != result.removeKeys ||
         platform.KeyExists(kHkeyLocalMachine, std::string(kBenchParent) + "\\" + removeName)) {

@@ -98,9 +98,9 @@ std::string LogFolder() {
 
 // Everything a pass has around the stages: platform, window, pump, log, known products.
 struct CBenchPass {
-  CBenchPass(CApplication& app, bool reallyRemove) : bench(app), host(bench.window), ui(host) {
+  CBenchPass(CApplication& app, PassMode mode) : bench(app), host(bench.window), ui(host) {
     g_platform = &platform;
-    bench.Open(reallyRemove);
+    bench.Open(mode);
     bench.window.SetTitle("The Quazium Removal Tool bench");
     g_ui = &ui;
     BuildKnownProductTable();
@@ -130,10 +130,10 @@ bool SetVariant(CBenchPass& pass, const std::string& variant) {
 
 int RunScan(CApplication& app, const std::string& path, long long keys, long long expected,
             const std::string& variant) {
-  CBenchPass pass(app, false);
+  CBenchPass pass(app, PassMode::kSearch);
   if (!SetVariant(pass, variant)) return 2;
   CStopwatch watch;
-  ScanRegistryForProduct(kHkeyLocalMachine, path, true, false);
+  ScanRegistryForProduct(kHkeyLocalMachine, path, ScanPurpose::kReportMatches);
   FlushResults(pass.bench.window);
   const double seconds = watch.Seconds();
   std::printf("result scan variant=%s keys=%lld seconds=%.3f lines=%lld found=%lld expected=%lld\n",
@@ -153,7 +153,7 @@ std::string PaneLine(int number) {
 }
 
 int RunPane(CApplication& app, int lineCount, int block, const std::string& variant) {
-  CBenchPass pass(app, false);
+  CBenchPass pass(app, PassMode::kSearch);
   if (!SetVariant(pass, variant)) return 2;
   long long expectedLength = 0;
   std::vector<double> blockSeconds;
@@ -185,10 +185,10 @@ int RunPane(CApplication& app, int lineCount, int block, const std::string& vari
 
 int RunRemove(CApplication& app, const std::string& parentPath, const std::string& keyName, long long keys,
               const std::string& variant) {
-  CBenchPass pass(app, true);
+  CBenchPass pass(app, PassMode::kRemove);
   if (!SetVariant(pass, variant)) return 2;
   CStopwatch watch;
-  RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);
+  RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, OpenFailures::kQuiet);
   const std::string backup = FinishPassBackup();
   FlushResults(pass.bench.window);
   const double seconds = watch.Seconds();
@@ -201,12 +201,13 @@ int RunRemove(CApplication& app, const std::string& parentPath, const std::strin
   const LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
   if (status == ERROR_SUCCESS) RegCloseKey(key);
   const bool gone = status == ERROR_FILE_NOT_FOUND;
-  std::printf("result remove variant=%s keys=%lld seconds=%.3f lines=%lld removed=%lld failed=%d gone=%d\n",
-              variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.removedLines, g_failedCount,
-              gone ? 1 : 0);
+  std::printf(
+      "result remove variant=%s keys=%lld seconds=%.3f lines=%lld removed=%lld failed=%d gone=%d\n",
+      variant.c_str(), keys, seconds, pass.ui.lines, pass.ui.removedLines, g_pass.failedCount,
+      gone ? 1 : 0);
   pass.ui.PrintBreakdown();
   pass.bench.window.PrintCounts();
-  return gone && pass.ui.removedLines == keys && g_failedCount == 0 ? 0 : 1;
+  return gone && pass.ui.removedLines == keys && g_pass.failedCount == 0 ? 0 : 1;
 }
 
 int RunBench(CApplication& app, int argc, char** argv) {

@@ -66,7 +66,7 @@ bool UpperContainsCode(const std::string& upper, bool hasHexRun, const std::stri
 
 bool UpperMentionsKnownCode(const std::string& upper) {
   const bool hasHexRun = HasUpperHexRun(upper);
-  for (const KnownProduct& row : g_knownProducts) {
+  for (const KnownProduct& row : g_run.knownProducts) {
     if (UpperContainsCode(upper, hasHexRun, row.packedProductCode) ||
         UpperContainsCode(upper, hasHexRun, row.productCode)) {
       return true;
@@ -97,14 +97,14 @@ std::string KeyNameOf(const std::string& path) {
 
 // True when valueText lies inside a key the pass handled, or is a value the pass handled.
 bool IsHandledValue(const std::string& valueText) {
-  for (const std::string& key : g_handledKeys) {
+  for (const std::string& key : g_pass.handledKeys) {
     const std::string prefix = key + "\\";
     if (valueText.size() >= prefix.size() &&
         EqualNoCaseAnsi(valueText.substr(0, prefix.size()), prefix)) {
       return true;
     }
   }
-  return g_handledValues.Contains(valueText);
+  return g_pass.handledValues.Contains(valueText);
 }
 
 // What one examined key has learned so far.
@@ -176,7 +176,7 @@ void ReportLossyMatch(RegKey root, const std::string& path, ItemKind kind,
 void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::string& path,
              bool reportMatches, bool learnProductCodes) {
   const std::string keyText = RegistryPathText(root, path);
-  if (g_handledKeys.Contains(keyText)) return;
+  if (g_pass.handledKeys.Contains(keyText)) return;
   if (reportMatches && UpperMentionsAny(UpperAnsi(path))) {
     ReportFound(ItemKind::kRegistryKey, keyText);
     return;
@@ -258,7 +258,7 @@ int ProductCodeNameMismatch(const std::string& name) {
   return name.size() == kProductCodeNameLength ? -1 : static_cast<int>(kProductCodeNameLength);
 }
 
-void ScanRegistryForProduct(RegKey root, const std::string& path, bool reportMatches,
-                            bool learnProductCodes) {
-  ScanKey(0, std::string(), root, path, reportMatches, learnProductCodes);
+void ScanRegistryForProduct(RegKey root, const std::string& path, ScanPurpose purpose) {
+  ScanKey(0, std::string(), root, path, purpose == ScanPurpose::kReportMatches,
+          purpose == ScanPurpose::kLearnProductCodes);
 }

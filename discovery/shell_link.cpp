@@ -94,8 +94,8 @@ bool ReadShellLinkTarget(const std::uint8_t* bytes, std::size_t size, std::strin
 }
 
 void ExamineShortcut(std::string path) {
-  if (g_examinedShortcuts.Contains(path)) return;
-  g_examinedShortcuts.Add(path);
+  if (g_pass.examinedShortcuts.Contains(path)) return;
+  g_pass.examinedShortcuts.Add(path);
   const std::string target = ReadShortcutTarget(path);
   // A link keeps its target in the code page of the program that wrote it, which puts '?' for
   // each character it could not hold ('?' and '*' are never part of a real name): such a target
@@ -103,6 +103,6 @@ void ExamineShortcut(std::string path) {
   const std::string folder = target.find_first_of("?*") == std::string::npos
                                  ? ProductFolderFromExePath(target)
                                  : std::string();
-  if (!folder.empty()) RemoveFolderTree(folder, true);
-  RemoveFile(path, false);
+  if (!folder.empty()) RemoveFolderTree(folder, FileKind::kApplication);
+  RemoveFile(path, FileKind::kInstallerOrShortcut);
 }

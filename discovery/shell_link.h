@@ -16,8 +16,8 @@
 // 0 says one is present); neither HasLinkInfo nor the LinkInfo's own flags are consulted.
 bool ReadShellLinkTarget(const std::uint8_t* bytes, std::size_t size, std::string* target);
 
-// Handles one file found by the shortcut scan, once per pass (g_examinedShortcuts): when it is a
-// shell link whose target is the product's executable, the folder that holds the executable goes
+// Handles one file found by the shortcut scan, once per pass (g_pass.examinedShortcuts): when it is
+// a shell link whose target is the product's executable, the folder that holds the executable goes
 // to folder removal as an application folder; then the file itself goes to file removal, whatever
 // it holds. Reports nothing itself.
 void ExamineShortcut(std::string path);

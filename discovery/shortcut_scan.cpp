@@ -64,7 +64,7 @@ namespace {
 // really-remove mode it is empty; in search mode it holds nothing but the product shortcuts that
 // this pass found in it and the folders below it that this scan took.
 bool LeftEmpty(const std::string& folder, const CStringArray& takenFolders) {
-  const bool reallyRemove = CurrentOptions().reallyRemove != 0;
+  const bool reallyRemove = CurrentOptions().passMode != PassMode::kSearch;
   FindEntry entry;
   CWin32Find search;
   if (!g_platform->FindFirstFileA(folder + "\\*", &entry, search.Put())) return true;
@@ -73,7 +73,7 @@ bool LeftEmpty(const std::string& folder, const CStringArray& takenFolders) {
     if (reallyRemove) return false;
     const std::string path = folder + "\\" + entry.name;
     const bool ours = IsFolderEntry(entry) ? takenFolders.Contains(path)
-                                           : g_examinedShortcuts.Contains(path);
+                                           : g_pass.examinedShortcuts.Contains(path);
     if (!ours) return false;
   } while (g_platform->FindNextFileA(search.Get(), &entry));
   return true;
@@ -120,6 +120,7 @@ bool ScanFolderForShortcuts(const std::string& base, const std::string& sub,
   if (!takeEmptiedFolders || sub.empty() || (shortcuts.empty() && takenFolders.GetSize() == 0))
     return false;
   if (!LeftEmpty(folder, takenFolders) || IsProtectedFolder(folder)) return false;
-  RemoveFolderTree(folder, false);
-  return CurrentOptions().reallyRemove == 0 || g_platform->CrtAccess(folder, 0) == kEnoent;
+  RemoveFolderTree(folder, FileKind::kInstallerOrShortcut);
+  return CurrentOptions().passMode == PassMode::kSearch ||
+         g_platform->CrtAccess(folder, 0) == kEnoent;
 }

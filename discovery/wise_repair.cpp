@@ -15,8 +15,8 @@ void RemoveWiseRepairEntries(const std::string& repairPath) {
     const std::string folder =
         FindProductFolderInRegistry(kHkeyLocalMachine, repairPath + "\\" + name);
     if (folder.empty()) continue;
-    RemoveRegistryKeyTree(kHkeyLocalMachine, repairPath, name, false);
-    RemoveFolderTree(folder, true);
+    RemoveRegistryKeyTree(kHkeyLocalMachine, repairPath, name, OpenFailures::kQuiet);
+    RemoveFolderTree(folder, FileKind::kApplication);
     YieldToUi();
   }
 }

@@ -11,8 +11,9 @@ namespace {
 
 // Another user's HKEY_CURRENT_USER, and the user's classes.
 void ScanUsersRegistry(const CUserVisit& user) {
-  ScanRegistryForProduct(kHkeyUsers, user.userKey, true, false);
-  if (!user.classesKey.empty()) ScanRegistryForProduct(kHkeyUsers, user.classesKey, true, false);
+  ScanRegistryForProduct(kHkeyUsers, user.userKey, ScanPurpose::kReportMatches);
+  if (!user.classesKey.empty())
+    ScanRegistryForProduct(kHkeyUsers, user.classesKey, ScanPurpose::kReportMatches);
 }
 
 }  // namespace
@@ -25,10 +26,10 @@ void RunStage9DeepScan() {
   // also shows the shared keys and the 32-bit classes under second names. Entered as handled, those
   // names are neither walked nor reported: each of their keys is reached under its own name.
   if (g_run.visits32BitView) {
-    for (const std::string& alias : Wow64AliasTexts()) g_handledKeys.Add(alias);
+    for (const std::string& alias : Wow64AliasTexts()) g_pass.handledKeys.Add(alias);
   }
   for (RegKey root : {kHkeyClassesRoot, kHkeyCurrentUser, kHkeyLocalMachine, kHkeyCurrentConfig}) {
-    ScanRegistryForProduct(root, "", true, false);
+    ScanRegistryForProduct(root, "", ScanPurpose::kReportMatches);
   }
   ForEachOtherUser(ScanUsersRegistry);
 }

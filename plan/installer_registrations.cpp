@@ -20,8 +20,8 @@ namespace {
 void RemoveRegistrationAndPackage(const std::string& parentPath, const std::string& keyName,
                                   const std::string& packageKeyPath) {
   const std::string package = ReadRegistryPath(kHkeyLocalMachine, packageKeyPath, "LocalPackage");
-  RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, false);
-  if (!package.empty()) RemoveFile(package, false);
+  RemoveRegistryKeyTree(kHkeyLocalMachine, parentPath, keyName, OpenFailures::kQuiet);
+  if (!package.empty()) RemoveFile(package, FileKind::kInstallerOrShortcut);
   YieldToUi();
 }
 
@@ -38,8 +38,8 @@ void RemoveUsersRegistrations(const std::string& packedCode) {
     }
     for (const std::string& sid : SubkeyNamesOf(kHkeyLocalMachine, installer + "\\Managed")) {
       RemoveRegistryKeyTree(kHkeyLocalMachine,
-                            installer + "\\Managed\\" + sid + "\\Installer\\Products",
-                            packedCode, false);
+                            installer + "\\Managed\\" + sid + "\\Installer\\Products", packedCode,
+                            OpenFailures::kQuiet);
     }
   }
 }
@@ -47,19 +47,20 @@ void RemoveUsersRegistrations(const std::string& packedCode) {
 // Another user's per-user installations: their uninstall entries in the user's hive, and their
 // icon folders in the user's application data.
 void RemoveUsersInstallations(const CUserVisit& user) {
-  for (const KnownProduct& row : g_knownProducts)
+  for (const KnownProduct& row : g_run.knownProducts)
     RemoveRegistryKeyTree(kHkeyUsers, user.UserPath(kUninstallKey), "{" + row.productCode + "}",
-                          false);
+                          OpenFailures::kQuiet);
   const std::string appData = UserShellFolder(user, "AppData");
   if (appData.empty()) return;
-  for (const KnownProduct& row : g_knownProducts)
-    RemoveFolderTree(appData + "\\Microsoft\\Installer\\{" + row.productCode + "}", false);
+  for (const KnownProduct& row : g_run.knownProducts)
+    RemoveFolderTree(appData + "\\Microsoft\\Installer\\{" + row.productCode + "}",
+                     FileKind::kInstallerOrShortcut);
 }
 
 }  // namespace
 
 void RunStage3InstallerRegistrations() {
-  for (const KnownProduct& row : g_knownProducts) {
+  for (const KnownProduct& row : g_run.knownProducts) {
     const std::string bracedCode = "{" + row.productCode + "}";
 
     for (const std::string& uninstallKey :
@@ -80,12 +81,14 @@ void RunStage3InstallerRegistrations() {
 
     if (!row.packedProductCode.empty()) RemoveUsersRegistrations(row.packedProductCode);
     // A per-user installation's uninstall entry is the user's own.
-    RemoveRegistryKeyTree(kHkeyCurrentUser, kUninstallKey, bracedCode, false);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, kUninstallKey, bracedCode, OpenFailures::kQuiet);
 
-    RemoveFolderTree(g_startupFacts.systemRootFolder + "\\Installer\\" + bracedCode, false);
+    RemoveFolderTree(g_run.startupFacts.systemRootFolder + "\\Installer\\" + bracedCode,
+                     FileKind::kInstallerOrShortcut);
     // A per-user installation keeps its icons in the user's own installer folder.
-    if (!g_startupFacts.appDataFolder.empty())
-      RemoveFolderTree(g_startupFacts.appDataFolder + "\\Microsoft\\Installer\\" + bracedCode, false);
+    if (!g_run.startupFacts.appDataFolder.empty())
+      RemoveFolderTree(g_run.startupFacts.appDataFolder + "\\Microsoft\\Installer\\" + bracedCode,
+                       FileKind::kInstallerOrShortcut);
   }
   ForEachOtherUser(RemoveUsersInstallations);
   YieldToUi();

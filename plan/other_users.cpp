@@ -28,7 +28,8 @@ std::string RawValue(const CUserVisit& user, const char* keyPath, const std::str
   std::uint32_t type = 0;
   if (g_platform->RegOpenKeyExA(kHkeyUsers, user.UserPath(keyPath), 0, kKeyRead, key.Put()) !=
           kErrorSuccess ||
-      !ReadStringValue(key.Get(), valueName, buffer, true, &type, &text)) {
+      !ReadStringValue(key.Get(), valueName, buffer, StringTypes::kPlainOrExpandable, &type,
+                       &text)) {
     return {};
   }
   return text;

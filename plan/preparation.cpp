@@ -11,6 +11,6 @@
 void RunStage0Preparation() {
   BuildKnownProductTable();
   for (const std::string& uninstallKey : PathsInViews(kHkeyLocalMachine, kUninstallKey)) {
-    ScanRegistryForProduct(kHkeyLocalMachine, uninstallKey, false, true);
+    ScanRegistryForProduct(kHkeyLocalMachine, uninstallKey, ScanPurpose::kLearnProductCodes);
   }
 }

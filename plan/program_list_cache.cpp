@@ -16,8 +16,9 @@ void RemoveUsersApplicationKeys(const CUserVisit& user) {
   for (const CRemovedKey& key : kProgramListCacheKeys) {
     if (key.root != kHkeyClassesRoot) continue;
     const std::string parent = key.parentPath;
-    RemoveRegistryKeyTree(kHkeyUsers, parent.empty() ? user.classesKey : user.classesKey + "\\" + parent,
-                          key.keyName, false);
+    RemoveRegistryKeyTree(kHkeyUsers,
+                          parent.empty() ? user.classesKey : user.classesKey + "\\" + parent,
+                          key.keyName, OpenFailures::kQuiet);
   }
 }
 
@@ -26,7 +27,7 @@ void RemoveUsersApplicationKeys(const CUserVisit& user) {
 void RunStage7ProgramListCache() {
   for (const CRemovedKey& key : kProgramListCacheKeys) {
     for (const std::string& parent : PathsInViews(key.root, key.parentPath, key.keyName))
-      RemoveRegistryKeyTree(key.root, parent, key.keyName, false);
+      RemoveRegistryKeyTree(key.root, parent, key.keyName, OpenFailures::kQuiet);
   }
   ForEachOtherUser(RemoveUsersApplicationKeys);
 }

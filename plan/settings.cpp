@@ -52,11 +52,12 @@ bool MakersKeyIsEmpty(RegKey root, const std::string& makersPath) {
 void RemoveSettingsKey(RegKey root, const std::string& parent, const char* keyName,
                        bool makersKey) {
   const bool onlyProduct = makersKey && MakersKeyHoldsOnlyTheProduct(root, parent);
-  RemoveRegistryKeyTree(root, parent, keyName, false);
-  const bool searching = CurrentOptions().reallyRemove == 0;
+  RemoveRegistryKeyTree(root, parent, keyName, OpenFailures::kQuiet);
+  const bool searching = CurrentOptions().passMode == PassMode::kSearch;
   if (onlyProduct && (searching || MakersKeyIsEmpty(root, parent))) {
     const std::size_t cut = parent.rfind('\\');
-    RemoveRegistryKeyTree(root, parent.substr(0, cut), parent.substr(cut + 1), false);
+    RemoveRegistryKeyTree(root, parent.substr(0, cut), parent.substr(cut + 1),
+                          OpenFailures::kQuiet);
   }
 }
 
@@ -68,7 +69,7 @@ void RemoveUsersSettings(const CUserVisit& user) {
       RemoveSettingsKey(kHkeyUsers, user.UserPath(key.parentPath), key.keyName, key.makersKey);
     } else if (key.root == kHkeyClassesRoot && *key.parentPath == '\0' &&
                !user.classesKey.empty()) {
-      RemoveRegistryKeyTree(kHkeyUsers, user.classesKey, key.keyName, false);
+      RemoveRegistryKeyTree(kHkeyUsers, user.classesKey, key.keyName, OpenFailures::kQuiet);
     }
   }
 }
@@ -76,7 +77,8 @@ void RemoveUsersSettings(const CUserVisit& user) {
 }  // namespace
 
 void RunStage8Settings() {
-  if (CurrentOptions().removalType != 0) {
+  // Anything but a partial removal (no removal type chosen included) takes the settings.
+  if (CurrentOptions().removalType != RemovalType::kPartial) {
     for (const CRemovedKey& key : kSettingsRemovedKeys) {
       for (const std::string& parent : PathsInViews(key.root, key.parentPath, key.keyName))
         RemoveSettingsKey(key.root, parent, key.keyName, key.makersKey);
@@ -87,7 +89,7 @@ void RunStage8Settings() {
   for (const char* versionKey : kVersionKeys) {
     for (const std::string& keyPath : PathsInViews(kHkeyLocalMachine, versionKey)) {
       for (const char* valueName : kBookkeepingValues) {
-        RemoveRegistryValue(kHkeyLocalMachine, keyPath, valueName, false);
+        RemoveRegistryValue(kHkeyLocalMachine, keyPath, valueName, OpenFailures::kQuiet);
       }
     }
   }

@@ -56,9 +56,10 @@ void RunStage5Shortcuts() {
     }
   }
   // Without the application-data folder the path would be taken from the current drive's root.
-  if (!g_startupFacts.appDataFolder.empty()) {
-    ScanFolderForShortcuts(g_startupFacts.appDataFolder + "\\Microsoft\\Internet Explorer\\Quick Launch",
-                           "", kProductShortcutPattern);
+  if (!g_run.startupFacts.appDataFolder.empty()) {
+    ScanFolderForShortcuts(
+        g_run.startupFacts.appDataFolder + "\\Microsoft\\Internet Explorer\\Quick Launch", "",
+        kProductShortcutPattern);
   }
   ForEachOtherUser(ScanUsersShortcuts);
 }

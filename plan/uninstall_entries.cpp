@@ -37,10 +37,11 @@ void RunStage1UninstallEntries() {
       std::string lossyLocation;
       const std::string location = ReadRegistryPath(
           kHkeyLocalMachine, uninstallKey + "\\" + entryName, "InstallLocation", &lossyLocation);
-      RemoveRegistryKeyTree(kHkeyLocalMachine, uninstallKey, entryName, false);
-      if (!location.empty()) RemoveFolderTree(WithoutTrailingBackslashes(location), true);
+      RemoveRegistryKeyTree(kHkeyLocalMachine, uninstallKey, entryName, OpenFailures::kQuiet);
+      if (!location.empty())
+        RemoveFolderTree(WithoutTrailingBackslashes(location), FileKind::kApplication);
       // A folder the code page cannot name is only reported, by the lossy form of its path.
-      if (!lossyLocation.empty() && CurrentOptions().whatToRemove != 0)
+      if (!lossyLocation.empty() && CurrentOptions().whatToRemove != WhatToRemove::kRegistryOnly)
         ReportItem(ItemKind::kFolder, WithoutTrailingBackslashes(lossyLocation),
                    kNameNotInCodePage);
       YieldToUi();

@@ -168,7 +168,9 @@ bool ReadValueAt(RegKey key, std::uint32_t index, const CKeyCounts& counts, CReg
 
 }  // namespace
 
-bool BackupsKept() { return CurrentOptions().reallyRemove != 0 && !g_run.backupRoot.empty(); }
+bool BackupsKept() {
+  return CurrentOptions().passMode != PassMode::kSearch && !g_run.backupRoot.empty();
+}
 
 bool BackUpKey(RegKey key, const std::string& keyText, const CKeyCounts& counts) {
   CRegFileKey section;

@@ -218,7 +218,7 @@ void ReportNotRestored(ItemKind kind, const std::string& path, const std::string
 
 void RestoreBackup(const std::string& backupFolder) {
   // Items below the shared installer trees are restored only when they name a known product.
-  if (g_knownProducts.empty()) BuildKnownProductTable();
+  if (g_run.knownProducts.empty()) BuildKnownProductTable();
   // "D:\Backup\" and "D:\Backup" are the same folder; the files inside are named below it.
   const std::string folder = TrimTrailingCharAnsi(backupFolder, '\\');
   std::uint32_t attributes = 0;

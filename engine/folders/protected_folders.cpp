@@ -94,7 +94,7 @@ WindowsPlace PlaceBySpelling(const std::vector<std::string>& path,
 // The Windows folder as the start-up facts and the environment name it.
 std::vector<std::string> WindowsFolderSpellings() {
   std::vector<std::string> folders;
-  AddIfNotEmpty(folders, g_startupFacts.systemRootFolder);
+  AddIfNotEmpty(folders, g_run.startupFacts.systemRootFolder);
   AddIfNotEmpty(folders, ExpandedEnvironmentText("%SystemRoot%"));
   AddIfNotEmpty(folders, ExpandedEnvironmentText("%windir%"));
   return folders;
@@ -218,9 +218,9 @@ bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts)
 
 std::vector<std::string> SystemFolders() {
   std::vector<std::string> folders;
-  AddIfNotEmpty(folders, g_startupFacts.systemRootFolder);
-  AddIfNotEmpty(folders, g_startupFacts.personalFolder);
-  AddIfNotEmpty(folders, g_startupFacts.appDataFolder);
+  AddIfNotEmpty(folders, g_run.startupFacts.systemRootFolder);
+  AddIfNotEmpty(folders, g_run.startupFacts.personalFolder);
+  AddIfNotEmpty(folders, g_run.startupFacts.appDataFolder);
   for (const char* name : kCurrentVersionFolderValues)
     AddIfNotEmpty(folders, ReadRegistryPath(kHkeyLocalMachine, kCurrentVersionKey, name));
   for (const char* name : kProfileListFolderValues)

@@ -24,8 +24,8 @@ std::string ItemLineText(ItemAction action, const CReportedItem& item);
 // kScheduled add one to g_pass.failedCount, kScheduled also to g_pass.scheduledCount.
 void ReportItemLine(ItemAction action, const CReportedItem& item);
 
-// One outcome line of a search or a removal (the reallyRemove choice read at the moment of the
-// call: 0 searches, anything else removes). An empty detail is success (kFound or kRemoved); else
+// One outcome line of a search or a removal (the pass mode read at the moment of the call:
+// kSearch searches, any other removes). An empty detail is success (kFound or kRemoved); else
 // a failure line (kFailed, or kScheduled when the item waits for the next restart).
 void ReportItem(ItemKind kind, const std::string& path, const std::string& detail,
                 bool scheduled = false);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/pass/pass_state.h"
+
 namespace {
 
 struct BuiltInProduct {
@@ -57,12 +59,12 @@ std::string PackInstallerGuid(const std::string& text) {
 
 void AddKnownProduct(const std::string& displayName, const std::string& version,
                      const std::string& productCode) {
-  g_knownProducts.push_back(
+  g_run.knownProducts.push_back(
       KnownProduct{displayName, version, productCode, PackInstallerGuid(productCode)});
 }
 
 void BuildKnownProductTable() {
-  g_knownProducts.clear();
+  g_run.knownProducts.clear();
   for (const BuiltInProduct& row : kBuiltInProducts) {
     AddKnownProduct(row.displayName, row.version, row.productCode);
   }

@@ -13,8 +13,6 @@ struct KnownProduct {
 };
 
 // The table itself lives in the run state (g_run.knownProducts, engine/pass/pass_state.h).
-extern std::vector<KnownProduct>& g_knownProducts;
-
 // Empties the table, then adds the sixteen built-in rows in order.
 void BuildKnownProductTable();
 

@@ -14,13 +14,40 @@
 #include "engine/pass/known_products.h"
 #include "engine/pass/string_array.h"
 
-// The user's choices as the search dialog holds them.
+// The user's choices, one from each of the search dialog's three option groups (the window turns
+// its buttons into these and back in one place, app/option_groups.h). kNone: the group has no
+// button checked yet.
+enum class RemovalType {
+  kNone,
+  kPartial,   // 1a: with the intention to reinstall; the settings stay
+  kComplete,  // 1b
+};
+
+enum class WhatToRemove {
+  kNone,
+  kRegistryOnly,  // 2a: registry entries, installer files and shortcuts only
+  kFilesToo,      // 2b: application files and folders too
+};
+
+// What a pass does with the items it finds. This is not the run's mode (CCommandLine::Mode in
+// app/command_line.h: the window, one pass or one restore): a run's passes take their PassMode
+// from the dialog or, for a pass from the command line, from /search or /remove. A restore runs
+// with kNone.
+//
+// The engine and the stages ask only whether the mode is kSearch: every other mode removes, and
+// kNone (which no pass starts with) counts as removing there. The window tells kNone apart where
+// it can meet it (a restore, a choice not made yet).
+enum class PassMode {
+  kNone,
+  kSearch,  // 3a: search and report only
+  kRemove,  // 3b: really remove
+};
+
 struct RemovalOptions {
-  std::int32_t removalType = -1;   // -1 none, 0 partial, 1 complete
-  std::int32_t whatToRemove = -1;  // -1 none, 0 registry, installer files and shortcuts only,
-                                   // 1 application files and folders too
-  std::int32_t reallyRemove = -1;  // -1 none, 0 search and report only, 1 really remove
-  bool deepScan = false;           // Ctrl and Alt were held at the last press of Start
+  RemovalType removalType = RemovalType::kNone;
+  WhatToRemove whatToRemove = WhatToRemove::kNone;
+  PassMode passMode = PassMode::kNone;
+  bool deepScan = false;  // Ctrl and Alt were held at the last press of Start
 };
 
 // What became of an item that a report line names.
@@ -92,15 +119,6 @@ struct CPassState {
 };
 extern CPassState g_pass;
 
-// The members of g_pass under the names the engine, the stages and the tests use.
-extern std::int32_t& g_failedCount;
-extern CStringArray& g_handledFolders;
-extern CStringArray& g_handledFiles;
-extern CStringArray& g_handledKeys;
-extern CStringArray& g_handledValues;
-extern CStringArray& g_examinedShortcuts;
-extern CStringArray& g_refusedFolders;
-
 // Facts read once at start-up (empty when the registry value is missing).
 struct StartupFacts {
   std::string systemRootFolder;  // the Windows folder
@@ -126,5 +144,3 @@ struct CRunState {
   bool allUsers = false;
 };
 extern CRunState g_run;
-
-extern StartupFacts& g_startupFacts;

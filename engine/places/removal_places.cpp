@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
 #include "platform/ansi_text.h"
 
 namespace {
@@ -84,7 +85,7 @@ bool StartsWith(const std::vector<std::string>& names, const std::vector<std::st
 }
 
 bool NamesKnownProduct(const std::string& text) {
-  for (const KnownProduct& row : g_knownProducts) {
+  for (const KnownProduct& row : g_run.knownProducts) {
     for (const std::string* code : {&row.productCode, &row.packedProductCode}) {
       if (!code->empty() && FindAnsi(UpperAnsi(text), UpperAnsi(*code)) != std::string::npos)
         return true;

@@ -64,8 +64,9 @@ extern const std::vector<CSharedTree> kSharedInstallerTrees;
 // - strictly below the uninstall, installer-product and Wise repair keys (their entries), and
 //   below the user's own uninstall key (a per-user installation's entry);
 // - a value directly in the installer's folder registrations;
-// - below a shared tree, when a key name below the tree names a known product (g_knownProducts),
-//   or the value's name does and its key lies below one of the tree's emptyKeyParents.
+// - below a shared tree, when a key name below the tree names a known product
+//   (g_run.knownProducts), or the value's name does and its key lies below one of the tree's
+//   emptyKeyParents.
 // Another user's key HKEY_USERS\<SID>\... is checked as HKEY_CURRENT_USER\..., and the user's
 // classes HKEY_USERS\<SID>_Classes\... as HKEY_CLASSES_ROOT\...; nothing else below HKEY_USERS.
 // Anything else is refused: a start-up entry under ...\CurrentVersion\Run, a service under

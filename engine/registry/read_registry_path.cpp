@@ -41,7 +41,8 @@ std::string ReadRegistryPath(RegKey root, const std::string& keyPath,
     CRegKey key;
     if (g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyRead, key.Put()) != kErrorSuccess)
       return {};
-    ReadStringValue(key.Get(), valueName, g_rawBuffer, true, &type, &text, &notInCodePage);
+    ReadStringValue(key.Get(), valueName, g_rawBuffer, StringTypes::kPlainOrExpandable, &type,
+                    &text, &notInCodePage);
     if (text.empty()) return {};
   }  // the key is closed before the expansion
   if (type != kRegExpandSz && !notInCodePage) return text;

@@ -6,8 +6,8 @@
 
 namespace {
 
-bool IsAccepted(std::uint32_t type, bool expandableToo) {
-  return type == kRegSz || (expandableToo && type == kRegExpandSz);
+bool IsAccepted(std::uint32_t type, StringTypes types) {
+  return type == kRegSz || (types == StringTypes::kPlainOrExpandable && type == kRegExpandSz);
 }
 
 }  // namespace
@@ -17,18 +17,18 @@ std::string StringFromData(const char* data, std::uint32_t size) {
 }
 
 bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
-                     bool expandableToo, std::uint32_t* type, std::string* text) {
+                     StringTypes types, std::uint32_t* type, std::string* text) {
   bool notInCodePage = false;
-  return ReadStringValue(key, valueName, buffer, expandableToo, type, text, &notInCodePage);
+  return ReadStringValue(key, valueName, buffer, types, type, text, &notInCodePage);
 }
 
 bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
-                     bool expandableToo, std::uint32_t* type, std::string* text,
+                     StringTypes types, std::uint32_t* type, std::string* text,
                      bool* notInCodePage) {
   CValueBytes value;
   const long status = ReadValueBytes(key, valueName, buffer, &value);
   if ((status != kErrorSuccess && status != kErrorNoUnicodeTranslation) ||
-      !IsAccepted(value.type, expandableToo) || value.size == 0) {
+      !IsAccepted(value.type, types) || value.size == 0) {
     return false;
   }
   if (type != nullptr) *type = value.type;
@@ -42,5 +42,5 @@ bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>
 
 bool ReadStringData(RegKey key, const std::string& valueName, std::vector<char>& buffer,
                     std::string* data) {
-  return ReadStringValue(key, valueName, buffer, false, nullptr, data);
+  return ReadStringValue(key, valueName, buffer, StringTypes::kPlain, nullptr, data);
 }

@@ -12,16 +12,19 @@
 // without its terminator ("C:\Apps\Q") into its parent folder.
 std::string StringFromData(const char* data, std::uint32_t size);
 
+// The string types a read takes: REG_SZ alone, or REG_EXPAND_SZ too.
+enum class StringTypes { kPlain, kPlainOrExpandable };
+
 // Reads the data of valueName of key into buffer (which grows as GrowForData says) when its type
-// is REG_SZ, or REG_EXPAND_SZ too when expandableToo is set; *type receives the type (may be null).
-// False for a value of another type, an empty one, or one that cannot be read.
+// is one of types; *type receives the type (may be null). False for a value of another type, an
+// empty one, or one that cannot be read.
 bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
-                     bool expandableToo, std::uint32_t* type, std::string* text);
+                     StringTypes types, std::uint32_t* type, std::string* text);
 
 // As above; when the data holds a character that the process's code page cannot hold (1113),
 // *notInCodePage is set and *text receives the lossy form, for a line alone, and it gives false.
 bool ReadStringValue(RegKey key, const std::string& valueName, std::vector<char>& buffer,
-                     bool expandableToo, std::uint32_t* type, std::string* text,
+                     StringTypes types, std::uint32_t* type, std::string* text,
                      bool* notInCodePage);
 
 // ReadStringValue for REG_SZ alone.

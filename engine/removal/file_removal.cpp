@@ -33,13 +33,16 @@ enum class Fate {
 
 bool IsLink(std::uint32_t attributes) { return (attributes & kAttrReparsePoint) != 0; }
 
-bool ReallyRemove() { return CurrentOptions().reallyRemove != 0; }
+bool ReallyRemove() { return CurrentOptions().passMode != PassMode::kSearch; }
 
 // The first checks every file and folder request goes through: an application item under the
-// choice "registry entries, installer files and shortcuts only" is not handled, and neither is a
-// path that does not exist (any other outcome of _access counts as existing).
-bool OutOfScope(const std::string& path, bool isAppItem) {
-  if (isAppItem && CurrentOptions().whatToRemove == 0) return true;
+// choice "registry entries, installer files and shortcuts only" is not handled (with no choice
+// made it is), and neither is a path that does not exist (any other outcome of _access counts as
+// existing).
+bool OutOfScope(const std::string& path, FileKind kind) {
+  if (kind == FileKind::kApplication &&
+      CurrentOptions().whatToRemove == WhatToRemove::kRegistryOnly)
+    return true;
   return g_platform->CrtAccess(path, 0) == kEnoent;
 }
 
@@ -87,22 +90,22 @@ Fate RemoveOneFile(const std::string& path) {
                          error == kEacces && HeldByAnotherProgram(path));
 }
 
-Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink);
+Fate RemoveFolderLevel(const std::string& path, FileKind kind, bool isLink);
 
 // A folder met inside a tree: the same steps as a request from outside, less the protected-folder
 // check (a folder inside an allowed tree neither is nor holds a system folder, since links are not
 // followed).
-Fate RemoveSubFolder(const std::string& path, bool isAppItem, bool isLink) {
-  if (OutOfScope(path, isAppItem)) return Fate::kVanished;
-  if (g_handledFolders.Contains(path)) return Fate::kKept;
-  g_handledFolders.Add(path);
-  return RemoveFolderLevel(path, isAppItem, isLink);
+Fate RemoveSubFolder(const std::string& path, FileKind kind, bool isLink) {
+  if (OutOfScope(path, kind)) return Fate::kVanished;
+  if (g_pass.handledFolders.Contains(path)) return Fate::kKept;
+  g_pass.handledFolders.Add(path);
+  return RemoveFolderLevel(path, kind, isLink);
 }
 
-// One folder that is already entered in g_handledFolders: its sub-folders, its own files, then
+// One folder that is already entered in g_pass.handledFolders: its sub-folders, its own files, then
 // the folder itself. A folder that is a link (junction or directory symbolic link) is neither
 // listed nor descended into; only the link itself is removed, and its target stays as it is.
-Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
+Fate RemoveFolderLevel(const std::string& path, FileKind kind, bool isLink) {
   std::uint32_t attributes = 0;
   if (!isLink && g_platform->GetFileAttributesA(path, &attributes) && IsLink(attributes))
     isLink = true;
@@ -138,7 +141,7 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
   };
   for (const SubFolder& subFolder : subFolders) {
     if (subFolder.name == "." || subFolder.name == "..") continue;
-    count(RemoveSubFolder(path + "\\" + subFolder.name, isAppItem, subFolder.isLink));
+    count(RemoveSubFolder(path + "\\" + subFolder.name, kind, subFolder.isLink));
   }
   for (const auto& [kind, lossyPath] : notInCodePage) {
     ReportItem(kind, lossyPath, kNameNotInCodePage);
@@ -172,10 +175,10 @@ Fate RemoveFolderLevel(const std::string& path, bool isAppItem, bool isLink) {
 
 }  // namespace
 
-void RemoveFile(const std::string& path, bool isAppItem) {
-  if (OutOfScope(path, isAppItem)) return;
-  if (g_handledFiles.Contains(path)) return;
-  g_handledFiles.Add(path);
+void RemoveFile(const std::string& path, FileKind kind) {
+  if (OutOfScope(path, kind)) return;
+  if (g_pass.handledFiles.Contains(path)) return;
+  g_pass.handledFiles.Add(path);
 
   // Nothing inside the Windows folder goes, except the installer's cached packages below its
   // Installer folder: a registration's package path or a shortcut's target could name any file.
@@ -190,18 +193,18 @@ void RemoveFile(const std::string& path, bool isAppItem) {
   if (RemoveOneFile(path) == Fate::kRemoved) ReportItem(ItemKind::kFile, path, "");
 }
 
-void RemoveFolderTree(const std::string& path, bool isAppItem) {
-  if (OutOfScope(path, isAppItem)) return;
-  if (g_handledFolders.Contains(path)) return;
+void RemoveFolderTree(const std::string& path, FileKind kind) {
+  if (OutOfScope(path, kind)) return;
+  if (g_pass.handledFolders.Contains(path)) return;
   // A drive, a relative path or a system folder is refused with one line per pass. It is kept out
-  // of g_handledFolders: that list leads to the removal of the folder's installer registrations,
-  // which a refused folder must keep.
+  // of g_pass.handledFolders: that list leads to the removal of the folder's installer
+  // registrations, which a refused folder must keep.
   if (IsProtectedFolder(path)) {
-    if (g_refusedFolders.Contains(path)) return;
-    g_refusedFolders.Add(path);
+    if (g_pass.refusedFolders.Contains(path)) return;
+    g_pass.refusedFolders.Add(path);
     ReportItem(ItemKind::kFolder, path, "protected folder");
     return;
   }
-  g_handledFolders.Add(path);
-  RemoveFolderLevel(path, isAppItem, false);
+  g_pass.handledFolders.Add(path);
+  RemoveFolderLevel(path, kind, /*isLink=*/false);
 }

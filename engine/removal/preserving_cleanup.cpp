@@ -26,7 +26,7 @@ bool ContainsCode(const std::string& text, const std::string& code) {
 // A name names a product when it contains the packed or the plain product code of any row,
 // letter case as the registry gives it.
 bool NamesProduct(const std::string& name) {
-  for (const KnownProduct& row : g_knownProducts) {
+  for (const KnownProduct& row : g_run.knownProducts) {
     if (ContainsCode(name, row.packedProductCode) || ContainsCode(name, row.productCode)) {
       return true;
     }
@@ -36,8 +36,8 @@ bool NamesProduct(const std::string& name) {
 
 // String data is matched against the first row's codes only.
 bool DataNamesProduct(const std::string& data) {
-  if (g_knownProducts.empty()) return false;
-  const KnownProduct& first = g_knownProducts.front();
+  if (g_run.knownProducts.empty()) return false;
+  const KnownProduct& first = g_run.knownProducts.front();
   return ContainsCode(data, first.packedProductCode) || ContainsCode(data, first.productCode);
 }
 
@@ -69,7 +69,7 @@ void SortSubkeys(RegKey key, KeyContents* contents) {
 // and not in a removal, where it is still there because its removal failed.
 std::uint32_t RemoveValues(RegKey key, RegKey root, const std::string& keyPath,
                            const std::vector<std::string>& names) {
-  const bool reallyRemove = CurrentOptions().reallyRemove != 0;
+  const bool reallyRemove = CurrentOptions().passMode != PassMode::kSearch;
   std::uint32_t counted = 0;
   for (const std::string& name : names) {
     const ValueTaken taken = RemoveValueOfOpenKey(key, root, keyPath, name);
@@ -110,7 +110,7 @@ void CleanKey(RegKey parent, RegKey root, const std::string& path, const std::st
 
     // The key stays open while the walk descends: its subkeys are opened and removed through it.
     for (const std::string& subkey : contents.productSubkeys)
-      RemoveRegistryKeyTreeBelow(key.Get(), root, keyPath, subkey, false);
+      RemoveRegistryKeyTreeBelow(key.Get(), root, keyPath, subkey, OpenFailures::kQuiet);
     for (const std::string& subkey : contents.otherSubkeys)
       CleanKey(key.Get(), root, keyPath, subkey, emptyKeyParents, skippedKeys);
   }  // closed before the key itself may be removed or reported
@@ -123,9 +123,9 @@ void CleanKey(RegKey parent, RegKey root, const std::string& path, const std::st
   if (!emptied) return;
   if (IsListed(emptyKeyParents, RegistryPathText(root, path))) {
     if (parent == 0) {
-      RemoveRegistryKeyTree(root, path, name, false);
+      RemoveRegistryKeyTree(root, path, name, OpenFailures::kQuiet);
     } else {
-      RemoveRegistryKeyTreeBelow(parent, root, path, name, false);
+      RemoveRegistryKeyTreeBelow(parent, root, path, name, OpenFailures::kQuiet);
     }
   } else {
     ReportItem(ItemKind::kRegistryKey, RegistryPathText(root, path + "\\" + name),

@@ -37,6 +37,10 @@ bool HoldsValueNotInCodePage(RegKey key, RegKey root, const std::string& keyPath
 // the group is bounded to keep the open handles few.
 constexpr std::size_t kKeysPerBackupGroup = 512;
 
+// Where a key lies in the tree being removed: the top key stays pending for the caller's Flush, the
+// keys below it go as their walks end (or with their group).
+enum class KeyLevel { kTop, kBelow };
+
 // One key whose walk has ended: it goes (or is reported) when its group is flushed.
 struct CPendingKey {
   RegKey parent = 0;  // open until after this key goes: its subkeys' keys come first
@@ -60,13 +64,13 @@ class CTreeRemoval {
   // The tree of keyName below parentPath; parent is the parent key, open for full access.
   // The tree's top key is left pending for the caller's Flush.
   void Walk(RegKey parent, RegKey root, const std::string& parentPath, const std::string& keyName,
-            bool reportOpenFailures, bool top) {
+            OpenFailures openFailures, KeyLevel level) {
     const std::string keyPath = parentPath + "\\" + keyName;
     auto entry = std::make_unique<CPendingKey>();
     entry->parent = parent;
     entry->name = keyName;
     entry->keyText = RegistryPathText(root, keyPath);
-    entry->reportFailure = reportOpenFailures;
+    entry->reportFailure = openFailures == OpenFailures::kReport;
     {
       CKeyCounts counts;
       long status =
@@ -93,7 +97,8 @@ class CTreeRemoval {
         for (const std::string& subkeyName :
              GatherSubkeyNames(entry->key.Get(), counts, &notInCodePage)) {
           if (Enter(root, keyPath, subkeyName))
-            Walk(entry->key.Get(), root, keyPath, subkeyName, true, false);
+            Walk(entry->key.Get(), root, keyPath, subkeyName, OpenFailures::kReport,
+                 KeyLevel::kBelow);
         }
         for (const std::string& lossyName : notInCodePage) {
           ReportItem(ItemKind::kRegistryKey, RegistryPathText(root, keyPath + "\\" + lossyName),
@@ -102,7 +107,8 @@ class CTreeRemoval {
       }
     }
     pending_.push_back(std::move(entry));
-    if (!top && (!BackupsKept() || pending_.size() >= kKeysPerBackupGroup)) Flush(nullptr);
+    if (level == KeyLevel::kBelow && (!BackupsKept() || pending_.size() >= kKeysPerBackupGroup))
+      Flush(nullptr);
   }
 
   // Whether the key below parentPath is to be walked: not empty (an empty name would open the
@@ -111,15 +117,15 @@ class CTreeRemoval {
   static bool Enter(RegKey root, const std::string& parentPath, const std::string& keyName) {
     if (keyName.empty()) return false;
     const std::string keyText = RegistryPathText(root, parentPath + "\\" + keyName);
-    if (g_handledKeys.Contains(keyText)) return false;
-    g_handledKeys.Add(keyText);
+    if (g_pass.handledKeys.Contains(keyText)) return false;
+    g_pass.handledKeys.Add(keyText);
     return true;
   }
 
   // The pending keys go (in really-remove mode) and are reported, in the order their walks
   // ended. ownParent, when given, is closed after the keys go and before their lines.
   void Flush(CRegKey* ownParent) {
-    const bool removing = CurrentOptions().reallyRemove != 0;
+    const bool removing = CurrentOptions().passMode != PassMode::kSearch;
     bool recorded = true;
     if (removing && BackupsKept()) {
       for (const auto& entry : pending_) {
@@ -154,7 +160,7 @@ class CTreeRemoval {
 };
 
 void RemoveKeyTree(RegKey parent, RegKey root, const std::string& parentPath,
-                   const std::string& keyName, bool reportOpenFailures) {
+                   const std::string& keyName, OpenFailures openFailures) {
   if (!CTreeRemoval::Enter(root, parentPath, keyName)) return;
   // The parent stays open while the tree is removed: the top key is deleted through it.
   CRegKey ownParent;
@@ -162,7 +168,7 @@ void RemoveKeyTree(RegKey parent, RegKey root, const std::string& parentPath,
     const long status =
         g_platform->RegOpenKeyExA(root, parentPath, 0, kKeyAllAccess, ownParent.Put());
     if (status != kErrorSuccess) {
-      if (reportOpenFailures) {
+      if (openFailures == OpenFailures::kReport) {
         ReportItem(ItemKind::kRegistryKey, RegistryPathText(root, parentPath + "\\" + keyName),
                    StatusDetail("RegOpenKeyEx", status));
       }
@@ -171,18 +177,18 @@ void RemoveKeyTree(RegKey parent, RegKey root, const std::string& parentPath,
     parent = ownParent.Get();
   }
   CTreeRemoval removal;
-  removal.Walk(parent, root, parentPath, keyName, reportOpenFailures, true);
+  removal.Walk(parent, root, parentPath, keyName, openFailures, KeyLevel::kTop);
   removal.Flush(&ownParent);
 }
 
 }  // namespace
 
 void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std::string& keyName,
-                           bool reportOpenFailures) {
-  RemoveKeyTree(0, root, parentPath, keyName, reportOpenFailures);
+                           OpenFailures openFailures) {
+  RemoveKeyTree(0, root, parentPath, keyName, openFailures);
 }
 
 void RemoveRegistryKeyTreeBelow(RegKey parent, RegKey root, const std::string& parentPath,
-                                const std::string& keyName, bool reportOpenFailures) {
-  RemoveKeyTree(parent, root, parentPath, keyName, reportOpenFailures);
+                                const std::string& keyName, OpenFailures openFailures) {
+  RemoveKeyTree(parent, root, parentPath, keyName, openFailures);
 }

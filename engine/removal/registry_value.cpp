@@ -14,7 +14,7 @@ namespace {
 // the detail of its line: empty when it went (or, searching, when it is there to go).
 std::string TakeValue(RegKey key, RegKey root, const std::string& keyPath,
                       const std::string& valueName) {
-  if (CurrentOptions().reallyRemove == 0) return std::string();
+  if (CurrentOptions().passMode == PassMode::kSearch) return std::string();
   if (BackupsKept() && !BackUpValue(key, RegistryPathText(root, keyPath), valueName)) {
     return kBackupFailed;  // the value stays
   }
@@ -27,19 +27,19 @@ std::string TakeValue(RegKey key, RegKey root, const std::string& keyPath,
 ValueTaken RemoveValueOfOpenKey(RegKey key, RegKey root, const std::string& keyPath,
                                 const std::string& valueName) {
   const std::string valueText = RegistryPathText(root, keyPath + "\\" + valueName);
-  if (g_handledValues.Contains(valueText)) return ValueTaken::kHandledBefore;
-  g_handledValues.Add(valueText);
+  if (g_pass.handledValues.Contains(valueText)) return ValueTaken::kHandledBefore;
+  g_pass.handledValues.Add(valueText);
   const std::string detail = TakeValue(key, root, keyPath, valueName);
   ReportItem(ItemKind::kRegistryValue, valueText, detail);
   return detail.empty() ? ValueTaken::kTaken : ValueTaken::kFailed;
 }
 
 void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
-                         bool reportOpenFailures) {
+                         OpenFailures openFailures) {
   const std::string valueText = RegistryPathText(root, keyPath + "\\" + valueName);
-  if (g_handledValues.Contains(valueText)) return;
+  if (g_pass.handledValues.Contains(valueText)) return;
   // Entered before any registry access: a missing value or a failed attempt is not tried again.
-  g_handledValues.Add(valueText);
+  g_pass.handledValues.Add(valueText);
 
   // The line is reported with the key closed: reporting runs the pump, which may hold a paused
   // pass for as long as the user likes, and the tool keeps no key open meanwhile.
@@ -50,12 +50,12 @@ void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::str
     CRegKey key;
     const long openStatus = g_platform->RegOpenKeyExA(root, keyPath, 0, kKeyAllAccess, key.Put());
     if (openStatus != kErrorSuccess) {
-      if (!reportOpenFailures) return;
+      if (openFailures == OpenFailures::kQuiet) return;
       detail = StatusDetail("RegOpenKeyEx", openStatus);
     } else if (const long queryStatus = g_platform->RegQueryValueExA(key.Get(), valueName, &type,
                                                                       nullptr, nullptr);
                queryStatus != kErrorSuccess) {
-      if (!reportOpenFailures) return;
+      if (openFailures == OpenFailures::kQuiet) return;
       detail = StatusDetail("RegQueryValueEx", queryStatus);
     } else {
       detail = TakeValue(key.Get(), root, keyPath, valueName);

@@ -1,5 +1,5 @@
 // The removal engine's primitives. Each removes in really-remove mode and only reports in search
-// mode (the reallyRemove choice read at the moment of the call), skips what the pass already
+// mode (the pass mode read at the moment of the call), skips what the pass already
 // handled, and ends every item with one ReportItem line. None returns an error or throws.
 #pragma once
 
@@ -9,8 +9,13 @@
 #include "engine/lines/report.h"
 #include "platform/platform.h"
 
+// What a registry removal says of a key or value that it cannot open or query (one that is not
+// there among them): kReport gives it a failure line; kQuiet passes over it without a line, for
+// the places a pass visits in case they exist.
+enum class OpenFailures { kReport, kQuiet };
+
 void RemoveRegistryValue(RegKey root, const std::string& keyPath, const std::string& valueName,
-                         bool reportOpenFailures);
+                         OpenFailures openFailures);
 
 // What became of a value handed to RemoveValueOfOpenKey.
 enum class ValueTaken {
@@ -25,16 +30,21 @@ ValueTaken RemoveValueOfOpenKey(RegKey key, RegKey root, const std::string& keyP
                                 const std::string& valueName);
 
 void RemoveRegistryKeyTree(RegKey root, const std::string& parentPath, const std::string& keyName,
-                           bool reportOpenFailures);
+                           OpenFailures openFailures);
 
 // RemoveRegistryKeyTree for a key whose parent the caller holds open for full access (parent is
 // that handle; parentPath its path below root, for the lines and the handled list).
 void RemoveRegistryKeyTreeBelow(RegKey parent, RegKey root, const std::string& parentPath,
-                                const std::string& keyName, bool reportOpenFailures);
+                                const std::string& keyName, OpenFailures openFailures);
 
-void RemoveFile(const std::string& path, bool isAppItem);
+// Which what-to-remove choice takes a file or folder: a kApplication item (the program's own files
+// and folders) goes only with "application files and folders too"; a kInstallerOrShortcut item
+// (the installer's files, shortcuts and the folders that held them) goes with either choice.
+enum class FileKind { kApplication, kInstallerOrShortcut };
 
-void RemoveFolderTree(const std::string& path, bool isAppItem);
+void RemoveFile(const std::string& path, FileKind kind);
+
+void RemoveFolderTree(const std::string& path, FileKind kind);
 
 // Selective cleanup of a shared tree: removes values and subkeys that name a known product code.
 // A key that the cleanup empties is removed when its parent's RegistryPathText is one of

@@ -21,9 +21,9 @@ class RunReportContract : public ::testing::Test {
     g_platform = world_->platform;
     report_.toolVersion = "V5.0 revision 1 x64 Edition";
     report_.choices.mode = CCommandLine::Mode::kPass;
-    report_.choices.options.removalType = 1;
-    report_.choices.options.whatToRemove = 0;
-    report_.choices.options.reallyRemove = 1;
+    report_.choices.options.removalType = RemovalType::kComplete;
+    report_.choices.options.whatToRemove = WhatToRemove::kRegistryOnly;
+    report_.choices.options.passMode = PassMode::kRemove;
     report_.entries = {{"registry key", "HKEY_CURRENT_USER\\Software\\Q", "removed", "", 2},
                        {"file", "C:\\Q\\a.dll", "failed", "errno 13", 5}};
     report_.failureCount = 1;

@@ -426,9 +426,9 @@ TEST_F(CommandLineRunTest, AWindowedPassShowsTheChoicesAndWaitsForClose) {
   EXPECT_EQ(calls[0], "CreateSearchWindow");
   EXPECT_EQ(calls[3], "StartCommandLinePass");
   const RemovalOptions shown = system.window.options;
-  EXPECT_EQ(shown.removalType, 0);
-  EXPECT_EQ(shown.whatToRemove, 0);
-  EXPECT_EQ(shown.reallyRemove, 0);
+  EXPECT_EQ(shown.removalType, RemovalType::kPartial);
+  EXPECT_EQ(shown.whatToRemove, WhatToRemove::kRegistryOnly);
+  EXPECT_EQ(shown.passMode, PassMode::kSearch);
   EXPECT_TRUE(shown.deepScan);
   EXPECT_FALSE(system.window.startEnabled);
   EXPECT_FALSE(system.window.optionButtonsEnabled);
@@ -672,7 +672,7 @@ TEST_F(CommandLineRunTest, ARestoreRun) {
                                           "Message " + c.summary, "EndCommandLinePass",
                                           "AwaitClose"}));
       EXPECT_EQ(window.title, std::string("The Quazium Removal Tool") + kVersion);
-      EXPECT_EQ(window.options.reallyRemove, -1);  // nothing chosen
+      EXPECT_EQ(window.options.passMode, PassMode::kNone);  // nothing chosen
       EXPECT_FALSE(window.startEnabled);
       EXPECT_FALSE(window.optionButtonsEnabled);
       std::string pane = shown;
@@ -874,7 +874,8 @@ TEST(QuietPassWindow, AnswersYesWritesTheConsoleAndNeverWaits) {
   EXPECT_EQ(window.CurrentTime().milliseconds, 500);
 
   // The selected options are those of the command line, with the dialog's captions.
-  window.StartCommandLinePass(Choices(1, 0, 1));
+  window.StartCommandLinePass(
+      Choices(RemovalType::kComplete, WhatToRemove::kRegistryOnly, PassMode::kRemove));
   std::vector<std::string> selected;
   for (const int id : {kIdPartialRemoval, kIdCompleteRemoval, kIdRegistryOnly,
                        kIdApplicationFilesToo, kIdSearchOnly, kIdReallyRemove}) {

@@ -21,37 +21,48 @@ TEST(CommandLine, AcceptsBothFormsAndSetsTheChoices) {
   struct Case {
     Args arguments;
     Mode mode;
-    int removalType;  // -1, 0 partial, 1 complete
-    int whatToRemove;
-    int reallyRemove;
+    RemovalType removalType;  // -1, 0 partial, 1 complete
+    WhatToRemove whatToRemove;
+    PassMode passMode;
     bool deepScan;
     bool quiet;
     const char* logFolder;
     const char* reportFile;
     const char* backupFolder;
   } cases[] = {
-      {{}, Mode::kWindow, -1, -1, -1, false, false, "", "", ""},
+      {{}, Mode::kWindow, RemovalType::kNone, WhatToRemove::kNone, PassMode::kNone, false, false,
+       "", "", ""},
       // /search alone: complete removal, registry, installer files and shortcuts only.
-      {{"/search"}, Mode::kPass, 1, 0, 0, false, false, "", "", ""},
-      {{"/search", "/partial"}, Mode::kPass, 0, 0, 0, false, false, "", "", ""},
-      {{"/remove", "/complete"}, Mode::kPass, 1, 0, 1, false, false, "", "", ""},
+      {{"/search"}, Mode::kPass, RemovalType::kComplete, WhatToRemove::kRegistryOnly,
+       PassMode::kSearch, false, false, "", "", ""},
+      {{"/search", "/partial"}, Mode::kPass, RemovalType::kPartial, WhatToRemove::kRegistryOnly,
+       PassMode::kSearch, false, false, "", "", ""},
+      {{"/remove", "/complete"}, Mode::kPass, RemovalType::kComplete, WhatToRemove::kRegistryOnly,
+       PassMode::kRemove, false, false, "", "", ""},
       {{"/remove", "/partial", "/files", "/deep", "/quiet", "/log", "C:\\Logs", "/report",
         "C:\\Logs\\run.json"},
-       Mode::kPass, 0, 1, 1, true, true, "C:\\Logs", "C:\\Logs\\run.json", ""},
+       Mode::kPass, RemovalType::kPartial, WhatToRemove::kFilesToo, PassMode::kRemove, true, true,
+       "C:\\Logs", "C:\\Logs\\run.json", ""},
       // Any order, '-' for '/', any letter case; values keep theirs.
       {{"-QUIET", "-Report", "R.json", "-Files", "/Complete", "-ReMoVe"},
-       Mode::kPass, 1, 1, 1, false, true, "", "R.json", ""},
+       Mode::kPass, RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kRemove, false, true,
+       "", "R.json", ""},
       {{"/restore", "D:\\Backup\\QZ 1"},
-       Mode::kRestore, -1, -1, -1, false, false, "", "", "D:\\Backup\\QZ 1"},
+       Mode::kRestore, RemovalType::kNone, WhatToRemove::kNone, PassMode::kNone, false, false, "",
+       "", "D:\\Backup\\QZ 1"},
       {{"/Quiet", "-restore", "D:\\B", "/log", "L", "/report", "r.json"},
-       Mode::kRestore, -1, -1, -1, false, true, "L", "r.json", "D:\\B"},
+       Mode::kRestore, RemovalType::kNone, WhatToRemove::kNone, PassMode::kNone, false, true, "L",
+       "r.json", "D:\\B"},
       // A value may begin with '-' or '/' when it is not one of the tool's switches.
       {{"/search", "/log", "-old logs", "/report", "/tmp/x.json"},
-       Mode::kPass, 1, 0, 0, false, false, "-old logs", "/tmp/x.json", ""},
-      {{"/restore", "-"}, Mode::kRestore, -1, -1, -1, false, false, "", "", "-"},
+       Mode::kPass, RemovalType::kComplete, WhatToRemove::kRegistryOnly, PassMode::kSearch, false,
+       false, "-old logs", "/tmp/x.json", ""},
+      {{"/restore", "-"}, Mode::kRestore, RemovalType::kNone, WhatToRemove::kNone, PassMode::kNone,
+       false, false, "", "", "-"},
       // Any character that a path can hold, bytes of the code page's upper half included.
       {{"/search", "/log", "C:\\L & L's (1) #2; caf\xE9", "/report", "\\\\srv\\s$\\r.json"},
-       Mode::kPass, 1, 0, 0, false, false, "C:\\L & L's (1) #2; caf\xE9", "\\\\srv\\s$\\r.json", ""},
+       Mode::kPass, RemovalType::kComplete, WhatToRemove::kRegistryOnly, PassMode::kSearch, false,
+       false, "C:\\L & L's (1) #2; caf\xE9", "\\\\srv\\s$\\r.json", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -61,7 +72,7 @@ TEST(CommandLine, AcceptsBothFormsAndSetsTheChoices) {
     EXPECT_EQ(line.mode, c.mode);
     EXPECT_EQ(line.options.removalType, c.removalType);
     EXPECT_EQ(line.options.whatToRemove, c.whatToRemove);
-    EXPECT_EQ(line.options.reallyRemove, c.reallyRemove);
+    EXPECT_EQ(line.options.passMode, c.passMode);
     EXPECT_EQ(line.options.deepScan, c.deepScan);
     EXPECT_EQ(line.quiet, c.quiet);
     EXPECT_EQ(line.logFolder, c.logFolder);

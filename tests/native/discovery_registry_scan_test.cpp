@@ -7,6 +7,7 @@
 
 #include "discovery/registry_scan.h"
 #include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
 #include "plan/stages.h"
 #include "tests/support/recording_ui.h"
 
@@ -42,7 +43,7 @@ TEST(MentionsProduct, IgnoresLetterCaseAndKnowsTheBareExtensions) {
 TEST(MentionsKnownCode, FindsEitherFormAndNeverAnEmptyCode) {
   CPassFixture fixture;
   BuildKnownProductTable();
-  const std::string packed = g_knownProducts[4].packedProductCode;
+  const std::string packed = g_run.knownProducts[4].packedProductCode;
   ASSERT_FALSE(packed.empty());
   EXPECT_TRUE(MentionsKnownCode("{c0de0045-0003-4000-8000-000000000003}"));
   EXPECT_TRUE(MentionsKnownCode("Products\\" + packed + "\\Features"));
@@ -94,21 +95,21 @@ TEST(ScanRegistryForProduct, ReportsValuesByNameOrStringData) {
   reg.SetString(kHkeyCurrentUser, key, "Kind2", "qzix");
   reg.SetString(kHkeyCurrentUser, key, "", "QZP");
   reg.SetString(kHkeyCurrentUser, key, "Code", "{C0DE0045-0003-4000-8000-000000000003}");
-  reg.SetString(kHkeyCurrentUser, key, "Packed", "x" + g_knownProducts[0].packedProductCode);
+  reg.SetString(kHkeyCurrentUser, key, "Packed", "x" + g_run.knownProducts[0].packedProductCode);
   reg.SetBinary(kHkeyCurrentUser, key, "Blob", "The Quazium");
   reg.SetString(kHkeyCurrentUser, key, "Multi", std::string("The Quazium\0", 12), kRegMultiSz);
   reg.SetString(kHkeyCurrentUser, key, "Plain", "nothing here");
   reg.SetString(kHkeyCurrentUser, "Software\\Quazium Tools\\Deep", "Path", "C:\\Quazium");
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software", ScanPurpose::kReportMatches);
 
   const std::string base = "Found registry value HKEY_CURRENT_USER\\Software\\Other\\";
   EXPECT_EQ(fixture.ui.lines,
             (Lines{base + "Recent", base + "c:\\apps\\the quazium\\quazapp.exe", base + "Kind",
                    base + "", base + "Code", base + "Packed",
                    "Found registry key HKEY_CURRENT_USER\\Software\\Quazium Tools"}));
-  EXPECT_EQ(g_knownProducts.size(), 16u);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_run.knownProducts.size(), 16u);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
 }
 
@@ -125,13 +126,13 @@ TEST(ScanRegistryForProduct, SkipsWhatThePassHandled) {
   reg.SetString(kHkeyCurrentUser, "Software\\Mixed", "A", "The Quazium");
   reg.SetString(kHkeyCurrentUser, "Software\\Mixed", "B", "The Quazium");
   reg.SetString(kHkeyCurrentUser, "Software\\Mixed", "Sub\\Q", "The Quazium");
-  g_handledKeys.Add("hkey_current_user\\software\\HANDLED");
-  g_handledKeys.Add("HKEY_CURRENT_USER\\Software\\Mix");
-  g_handledKeys.Add("HKEY_CURRENT_USER\\Software\\Mixed\\Sub");
-  g_handledValues.Add("HKEY_CURRENT_USER\\SOFTWARE\\MIXED\\a");
+  g_pass.handledKeys.Add("hkey_current_user\\software\\HANDLED");
+  g_pass.handledKeys.Add("HKEY_CURRENT_USER\\Software\\Mix");
+  g_pass.handledKeys.Add("HKEY_CURRENT_USER\\Software\\Mixed\\Sub");
+  g_pass.handledValues.Add("HKEY_CURRENT_USER\\SOFTWARE\\MIXED\\a");
   fixture.platform.ClearCallLog();
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software", ScanPurpose::kReportMatches);
 
   EXPECT_EQ(fixture.ui.lines,
             Lines{"Found registry value HKEY_CURRENT_USER\\Software\\Mixed\\B"});
@@ -156,11 +157,11 @@ TEST(ScanRegistryForProduct, PassesOverWhatItCannotRead) {
   reg.RestrictAccess(kHkeyCurrentUser, "Software\\P\\Locked", kKeyRead);
   reg.InjectFault("RegQueryInfoKeyA", "HKEY_CURRENT_USER\\Software\\P\\NoInfo", kErrorAccessDenied);
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software\\P", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software\\P", ScanPurpose::kReportMatches);
 
   EXPECT_EQ(fixture.ui.lines, (Lines{"RegEnumKeyEx returned 6",
                                      "Found registry value HKEY_CURRENT_USER\\Software\\P\\B\\V"}));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_EQ(reg.OpenHandleCount(), 0);
 }
 
@@ -188,7 +189,7 @@ TEST(ScanRegistryForProduct, GrowsItsBuffersForLongNamesAndData) {
                   kErrorAccessDenied);
   reg.ClearCallLog();
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software", ScanPurpose::kReportMatches);
 
   const std::string base = "Found registry value HKEY_CURRENT_USER\\Software\\B\\" + longKey;
   EXPECT_EQ(fixture.ui.lines,
@@ -226,8 +227,8 @@ TEST(RunStage9DeepScan, ShowsASeparatorThenWalksTheFourRootsInOrder) {
                    "Found registry value HKEY_CURRENT_USER\\Software\\Vendor\\Last",
                    "Found registry key HKEY_LOCAL_MACHINE\\Software\\Classes\\.qzp",
                    "Found registry value HKEY_CURRENT_CONFIG\\Software\\Fonts\\Face"}));
-  EXPECT_EQ(g_knownProducts.size(), 16u);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_run.knownProducts.size(), 16u);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 // HKEY_LOCAL_MACHINE\...\Uninstall
@@ -271,17 +272,17 @@ TEST(RunStage0Preparation, LearnsInstalledEditionsFromTheUninstallEntries) {
 
     EXPECT_EQ(fixture.ui.lines, (Lines{"{C0DE0052-0001-4000-8000-00000000000G} bad at 36",
                                        "{C0DE0052-0001-4000-8000-00000000000G} bad at 36"}));
-    ASSERT_EQ(g_knownProducts.size(), 18u);
-    EXPECT_EQ(g_knownProducts[0].productCode, "C0DE0042-0001-4000-8000-000000000001");
-    EXPECT_EQ(g_knownProducts[16].displayName, "The Quazium Onyx Edition");
-    EXPECT_EQ(g_knownProducts[16].version, "5.0");
-    EXPECT_EQ(g_knownProducts[16].productCode, "C0DE0050-0003-4000-8000-000000000003");
-    EXPECT_EQ(g_knownProducts[16].packedProductCode,
+    ASSERT_EQ(g_run.knownProducts.size(), 18u);
+    EXPECT_EQ(g_run.knownProducts[0].productCode, "C0DE0042-0001-4000-8000-000000000001");
+    EXPECT_EQ(g_run.knownProducts[16].displayName, "The Quazium Onyx Edition");
+    EXPECT_EQ(g_run.knownProducts[16].version, "5.0");
+    EXPECT_EQ(g_run.knownProducts[16].productCode, "C0DE0050-0003-4000-8000-000000000003");
+    EXPECT_EQ(g_run.knownProducts[16].packedProductCode,
               PackInstallerGuid("C0DE0050-0003-4000-8000-000000000003"));
-    EXPECT_EQ(g_knownProducts[17].displayName, "The Quazium Sable Edition");
-    EXPECT_EQ(g_knownProducts[17].version, "");
-    EXPECT_EQ(g_knownProducts[17].productCode, "C0DE0051-000A-4000-8000-00000000000B");
-    EXPECT_EQ(g_knownProducts[17].packedProductCode.size(), 32u);
+    EXPECT_EQ(g_run.knownProducts[17].displayName, "The Quazium Sable Edition");
+    EXPECT_EQ(g_run.knownProducts[17].version, "");
+    EXPECT_EQ(g_run.knownProducts[17].productCode, "C0DE0051-000A-4000-8000-00000000000B");
+    EXPECT_EQ(g_run.knownProducts[17].packedProductCode.size(), 32u);
   }
 }
 
@@ -297,7 +298,8 @@ TEST(RunStage0Preparation, LearnedCodesAreKnownToTheDeepScan) {
   RunStage0Preparation();
   fixture.ui.lines.clear();
 
-  ScanRegistryForProduct(kHkeyLocalMachine, "Software\\Classes\\Installer", true, false);
+  ScanRegistryForProduct(kHkeyLocalMachine, "Software\\Classes\\Installer",
+                         ScanPurpose::kReportMatches);
 
   EXPECT_EQ(fixture.ui.lines,
             Lines{"Found registry key HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer\\Features\\" +
@@ -312,8 +314,8 @@ TEST(RunStage0Preparation, EachPassLearnsAnew) {
                              "DisplayName", "The Quazium Onyx Edition");
   RunStage0Preparation();
   RunStage0Preparation();
-  ASSERT_EQ(g_knownProducts.size(), 17u);
-  EXPECT_EQ(g_knownProducts[16].productCode, "C0DE0050-0003-4000-8000-000000000003");
+  ASSERT_EQ(g_run.knownProducts.size(), 17u);
+  EXPECT_EQ(g_run.knownProducts[16].productCode, "C0DE0050-0003-4000-8000-000000000003");
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST(ReadShellLinkTarget, RefusesDamagedLinks) {
        with([&](std::string& b) {
          PutU32(b, info + 16, static_cast<std::uint32_t>(b.size() - info));
        })},
-      {"suffix offset wraps around", with([&](std::string& b) { PutU32(b, info + 24, 0xFFFFFFFF); })},
+      {"suffix offset wraps around",
+       with([&](std::string& b) { PutU32(b, info + 24, 0xFFFFFFFF); })},
       {"base path without terminator",
        with([&](std::string& b) {
          PutU32(b, info + 16, static_cast<std::uint32_t>(b.size() - info - 1));
@@ -158,26 +159,31 @@ TEST(ExamineShortcut, HandsTheApplicationFolderOnOnlyForALinkToTheProduct) {
   struct Case {
     const char* name;
     std::string contents;
-    int whatToRemove;
+    WhatToRemove whatToRemove;
     std::vector<std::string> lines;
   };
   const std::string toProduct = MakeLink("C:\\Apps\\The Quazium\\Quazapp.exe");
   std::string offsetPastEnd = toProduct;
   PutU32(offsetPastEnd, LinkInfoStart(true, 20) + 16, 0x10000);
   const Case cases[] = {
-      {"link to the product, application folders too", toProduct, 1,
+      {"link to the product, application folders too", toProduct, WhatToRemove::kFilesToo,
        {"Removed folder C:\\Apps\\The Quazium", removedLink}},
-      {"link made by the shell's writer", CorpusFile("product.lnk"), 1,
+      {"link made by the shell's writer", CorpusFile("product.lnk"), WhatToRemove::kFilesToo,
        {"Removed folder C:\\QZSeeds\\Apps\\The Quazium", removedLink}},
-      {"link to the product, shortcuts only", toProduct, 0, {removedLink}},
-      {"text file with a link's name", "The Quazium notes\r\n", 1, {removedLink}},
-      {"link to another program", MakeLink("C:\\Apps\\Other\\other.exe"), 1, {removedLink}},
-      {"75 bytes", toProduct.substr(0, 75), 1, {removedLink}},
-      {"base path offset past the end", offsetPastEnd, 1, {removedLink}},
-      {"executable name in lower case", MakeLink("C:\\Apps\\The Quazium\\quazapp.exe"), 1,
+      {"link to the product, shortcuts only", toProduct, WhatToRemove::kRegistryOnly,
+       {removedLink}},
+      {"text file with a link's name", "The Quazium notes\r\n", WhatToRemove::kFilesToo,
+       {removedLink}},
+      {"link to another program", MakeLink("C:\\Apps\\Other\\other.exe"), WhatToRemove::kFilesToo,
+       {removedLink}},
+      {"75 bytes", toProduct.substr(0, 75), WhatToRemove::kFilesToo, {removedLink}},
+      {"base path offset past the end", offsetPastEnd, WhatToRemove::kFilesToo, {removedLink}},
+      {"executable name in lower case", MakeLink("C:\\Apps\\The Quazium\\quazapp.exe"),
+       WhatToRemove::kFilesToo,
        {removedLink}},
       // Written by a program whose code page could not hold the folder's name: never looked up.
-      {"target with '?' for characters", MakeLink("C:\\Apps\\The Quazium ??\\Quazapp.exe"), 1,
+      {"target with '?' for characters", MakeLink("C:\\Apps\\The Quazium ??\\Quazapp.exe"),
+       WhatToRemove::kFilesToo,
        {removedLink}},
   };
   for (const Case& c : cases) {
@@ -199,7 +205,7 @@ TEST(ExamineShortcut, HandsTheApplicationFolderOnOnlyForALinkToTheProduct) {
 TEST_F(ExamineShortcutTest, SearchModeReportsFolderThenLink) {
   const std::string link = desktop + "\\The Quazium.lnk";
   fixture.platform.AddFile(link, MakeLink("C:\\Apps\\The Quazium\\Quazapp.exe"));
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
   ExamineShortcut(link);
   EXPECT_EQ(fixture.ui.lines,
             (std::vector<std::string>{"Folder C:\\Apps\\The Quazium", "File " + link}));
@@ -210,7 +216,7 @@ TEST_F(ExamineShortcutTest, SearchModeReportsFolderThenLink) {
 TEST_F(ExamineShortcutTest, ExaminesEachPathOncePerPass) {
   const std::string link = desktop + "\\The Quazium.lnk";
   fixture.platform.AddFile(link, MakeLink("C:\\Apps\\The Quazium\\Quazapp.exe"));
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
   ExamineShortcut(link);
   fixture.platform.ClearCallLog();
   ExamineShortcut("c:\\users\\U\\DESKTOP\\the quazium.LNK");

@@ -38,8 +38,8 @@ struct ShortcutFixture : CPassFixture {
     for (const std::string& folder : {kCommonPrograms, kPrograms, kDesktop, kQuickLaunch}) {
       platform.AddFolder(folder);
     }
-    g_startupFacts.appDataFolder = kAppData;
-    ui.options.reallyRemove = 0;
+    g_run.startupFacts.appDataFolder = kAppData;
+    ui.options.passMode = PassMode::kSearch;
   }
 };
 
@@ -82,7 +82,7 @@ TEST(RunStage5Shortcuts, ExaminesTheProductsShortcutsInEveryShellFolder) {
   std::sort(sorted.begin(), sorted.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sorted, expected);
-  EXPECT_EQ(g_examinedShortcuts.GetSize(), shortcuts.size());
+  EXPECT_EQ(g_pass.examinedShortcuts.GetSize(), shortcuts.size());
   EXPECT_EQ(fs.OpenHandleCount(), 0);
 }
 
@@ -181,7 +181,7 @@ TEST(RunStage5Shortcuts, LeavesTheAllUsersDesktopAlone) {
   fixture.platform.SetString(kHkeyLocalMachine, kShellFolders, "Common Desktop",
                              "C:\\Users\\Public\\Desktop");
   fixture.platform.AddFile("C:\\Users\\Public\\Desktop\\The Quazium.lnk");
-  fixture.ui.options.reallyRemove = 1;
+  fixture.ui.options.passMode = PassMode::kRemove;
   RunStage5Shortcuts();
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Users\\Public\\Desktop\\The Quazium.lnk"));
@@ -190,7 +190,7 @@ TEST(RunStage5Shortcuts, LeavesTheAllUsersDesktopAlone) {
 // A shell link on the desktop that points at the product removes the application folder first.
 TEST(RunStage5Shortcuts, RemovesTheApplicationFolderALinkPointsInto) {
   ShortcutFixture fixture;
-  fixture.ui.options.reallyRemove = 1;
+  fixture.ui.options.passMode = PassMode::kRemove;
   fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe", "MZ");
   fixture.platform.AddFile(kDesktop + "\\The Quazium.lnk",
                            link_bytes::MakeLink("C:\\Apps\\The Quazium\\", "Quazapp.exe"));
@@ -206,9 +206,9 @@ TEST(RunStage5Shortcuts, RemovesTheApplicationFolderALinkPointsInto) {
 // application files leaves the system's folder whole and takes only the shortcut.
 TEST(RunStage5Shortcuts, AShortcutIntoTheWindowsFolderLeavesItWhole) {
   ShortcutFixture fixture;
-  fixture.ui.options.reallyRemove = 1;
-  fixture.ui.options.whatToRemove = 1;
-  g_startupFacts.systemRootFolder = "C:\\Windows";
+  fixture.ui.options.passMode = PassMode::kRemove;
+  fixture.ui.options.whatToRemove = WhatToRemove::kFilesToo;
+  g_run.startupFacts.systemRootFolder = "C:\\Windows";
   const std::string system32 = "C:\\Windows\\System32";
   fixture.platform.AddFile(system32 + "\\Quazapp.exe", "MZ");
   fixture.platform.AddFile(system32 + "\\kernel32.dll", "MZ");
@@ -248,10 +248,10 @@ namespace {
 // Common Programs: The Quazium.lnk                                (the program folder itself stays)
 // Desktop:         Folder\The Quazium.lnk                         (desktop folders are not taken)
 TEST(RunStage5Shortcuts, StartMenuFoldersLeftEmptyGoWithTheShortcuts) {
-  for (int reallyRemove : {0, 1}) {
-    SCOPED_TRACE(reallyRemove);
+  for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+    SCOPED_TRACE(passMode == PassMode::kRemove ? "remove" : "search");
     ShortcutFixture fixture;
-    fixture.ui.options.reallyRemove = reallyRemove;
+    fixture.ui.options.passMode = passMode;
     auto& fs = fixture.platform;
     fs.AddFile(kPrograms + "\\Brindlewick\\The Quazium\\The Quazium.lnk", "x");
     fs.AddFile(kPrograms + "\\Other\\The Quazium Help.lnk", "x");
@@ -263,8 +263,8 @@ TEST(RunStage5Shortcuts, StartMenuFoldersLeftEmptyGoWithTheShortcuts) {
 
     RunStage5Shortcuts();
 
-    const std::string file = reallyRemove ? "Removed file " : "File ";
-    const std::string folder = reallyRemove ? "Removed folder " : "Folder ";
+    const std::string file = passMode == PassMode::kRemove ? "Removed file " : "File ";
+    const std::string folder = passMode == PassMode::kRemove ? "Removed folder " : "Folder ";
     EXPECT_EQ(fixture.ui.lines,
               (Lines{file + kCommonPrograms + "\\The Quazium.lnk",
                      file + kPrograms + "\\Brindlewick\\The Quazium\\The Quazium.lnk",
@@ -275,9 +275,9 @@ TEST(RunStage5Shortcuts, StartMenuFoldersLeftEmptyGoWithTheShortcuts) {
                      file + kPrograms + "\\The Quazium\\Uninstall The Quazium.lnk",
                      folder + kPrograms + "\\The Quazium",
                      file + kDesktop + "\\Folder\\The Quazium.lnk"}));
-    EXPECT_EQ(g_failedCount, 0);
-    EXPECT_EQ(fs.PathExists(kPrograms + "\\Brindlewick"), reallyRemove == 0);
-    EXPECT_EQ(fs.PathExists(kPrograms + "\\The Quazium"), reallyRemove == 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
+    EXPECT_EQ(fs.PathExists(kPrograms + "\\Brindlewick"), passMode == PassMode::kSearch);
+    EXPECT_EQ(fs.PathExists(kPrograms + "\\The Quazium"), passMode == PassMode::kSearch);
     EXPECT_TRUE(fs.PathExists(kPrograms + "\\Other\\readme.txt"));
     EXPECT_TRUE(fs.PathExists(kPrograms));
     EXPECT_TRUE(fs.PathExists(kCommonPrograms));
@@ -289,18 +289,18 @@ TEST(RunStage5Shortcuts, StartMenuFoldersLeftEmptyGoWithTheShortcuts) {
 // folder: the shortcut goes, the folder stays, and that is no failure.
 TEST(RunStage5Shortcuts, AShellFolderLeftEmptyStaysWithoutAFailure) {
   const std::string startup = kPrograms + "\\Startup";
-  for (int reallyRemove : {0, 1}) {
-    SCOPED_TRACE(reallyRemove);
+  for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+    SCOPED_TRACE(passMode == PassMode::kRemove ? "remove" : "search");
     ShortcutFixture fixture;
-    fixture.ui.options.reallyRemove = reallyRemove;
+    fixture.ui.options.passMode = passMode;
     fixture.platform.SetString(kHkeyCurrentUser, kShellFolders, "Startup", startup);
     fixture.platform.AddFile(startup + "\\The Quazium Agent.lnk", "x");
 
     RunStage5Shortcuts();
 
-    EXPECT_EQ(fixture.ui.lines,
-              Lines{(reallyRemove ? "Removed file " : "File ") + startup + "\\The Quazium Agent.lnk"});
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(fixture.ui.lines, Lines{(passMode == PassMode::kRemove ? "Removed file " : "File ") +
+                                      startup + "\\The Quazium Agent.lnk"});
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_TRUE(fixture.platform.PathExists(startup));
   }
 }
@@ -308,7 +308,7 @@ TEST(RunStage5Shortcuts, AShellFolderLeftEmptyStaysWithoutAFailure) {
 // A folder whose shortcut cannot be removed keeps it, and so the folder stays.
 TEST(RunStage5Shortcuts, AFolderWhoseShortcutStaysIsKept) {
   ShortcutFixture fixture;
-  fixture.ui.options.reallyRemove = 1;
+  fixture.ui.options.passMode = PassMode::kRemove;
   const std::string link = kPrograms + "\\The Quazium\\The Quazium.lnk";
   fixture.platform.AddFile(link, "x");
   fixture.platform.InjectFault("CrtRemove", link, 5);
@@ -321,7 +321,7 @@ TEST(RunStage5Shortcuts, AFolderWhoseShortcutStaysIsKept) {
 // to D:\Data, which holds a shortcut of the product that is not the scan's to take.
 TEST(RunStage5Shortcuts, DoesNotEnterFolderLinks) {
   ShortcutFixture fixture;
-  fixture.ui.options.reallyRemove = 1;
+  fixture.ui.options.passMode = PassMode::kRemove;
   auto& fs = fixture.platform;
   fs.AddFile(kPrograms + "\\The Quazium\\The Quazium.lnk", "x");
   fs.AddFolderLink(kPrograms + "\\Loop", kPrograms);

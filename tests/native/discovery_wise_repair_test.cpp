@@ -76,19 +76,19 @@ struct WiseFixture : CPassFixture {
 TEST(RemoveWiseRepairEntries, RemovesTheProductsEntryAndItsFolderByChoice) {
   struct Case {
     const char* name;
-    int whatToRemove;
-    int reallyRemove;
+    WhatToRemove whatToRemove;
+    PassMode passMode;
     Lines lines;
   };
   const Case cases[] = {
-      {"application folders too, really remove", 1, 1,
+      {"application folders too, really remove", WhatToRemove::kFilesToo, PassMode::kRemove,
        {"Removed registry key " + kRepairText + "\\{Product}\\Files",
         "Removed registry key " + kRepairText + "\\{Product}",
         "Removed folder C:\\Apps\\The Quazium"}},
-      {"shortcuts only, really remove", 0, 1,
+      {"shortcuts only, really remove", WhatToRemove::kRegistryOnly, PassMode::kRemove,
        {"Removed registry key " + kRepairText + "\\{Product}\\Files",
         "Removed registry key " + kRepairText + "\\{Product}"}},
-      {"application folders too, search", 1, 0,
+      {"application folders too, search", WhatToRemove::kFilesToo, PassMode::kSearch,
        {"Registry key " + kRepairText + "\\{Product}\\Files",
         "Registry key " + kRepairText + "\\{Product}", "Folder C:\\Apps\\The Quazium"}},
   };
@@ -96,14 +96,14 @@ TEST(RemoveWiseRepairEntries, RemovesTheProductsEntryAndItsFolderByChoice) {
     SCOPED_TRACE(c.name);
     WiseFixture fixture;
     fixture.ui.options.whatToRemove = c.whatToRemove;
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     RunStage2WiseRepairEntries();
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    const bool removed = c.reallyRemove == 1;
+    const bool removed = c.passMode == PassMode::kRemove;
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyLocalMachine, std::string(kRepair) + "\\{Product}"),
               !removed);
     EXPECT_EQ(fixture.platform.PathExists("C:\\Apps\\The Quazium"),
-              !(removed && c.whatToRemove == 1));
+              !(removed && c.whatToRemove == WhatToRemove::kFilesToo));
     EXPECT_TRUE(fixture.platform.KeyExists(kHkeyLocalMachine, std::string(kRepair) + "\\{Other}"));
     EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\Other\\other.exe"));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
@@ -126,7 +126,7 @@ TEST(RemoveWiseRepairEntries, WithoutTheRepairKeyNothingHappens) {
   fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe", "MZ");
   RemoveWiseRepairEntries();
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Quazapp.exe"));
 }
 

@@ -75,7 +75,7 @@ TEST(DoubleByteTexts, AnInstallLocationKeepsItsLastCharacter) {
   for (const std::string& location : {folder, folder + "\\"}) {
     SCOPED_TRACE(location);
     CPassFixture fixture;
-    fixture.ui.options.reallyRemove = 0;
+    fixture.ui.options.passMode = PassMode::kSearch;
     fixture.platform.AddFile(folder + "\\Quazapp.exe");
     fixture.platform.SetString(kHkeyLocalMachine,
                                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\The Quazium",

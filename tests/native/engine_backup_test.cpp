@@ -70,7 +70,8 @@ TEST(EngineBackup, AKeyTreeIsWrittenParentsFirstBeforeItGoes) {
   fixture.platform.SetBinary(kHkeyCurrentUser, product + "\\Profiles\\Default", "Paths",
                              std::string("C:\\A\0D:\\B\0\0", 11), kRegMultiSz);
 
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium",
+                        OpenFailures::kQuiet);
   const std::string folder = FinishPassBackup();
 
   const std::string text = "HKEY_CURRENT_USER\\" + product;
@@ -107,7 +108,7 @@ TEST(EngineBackup, ValuesRemovedOnTheirOwnAreWrittenOnTheirOwn) {
   fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\Q\\", "");
   fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Other\\", "");
 
-  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\Q\\", false);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\Q\\", OpenFailures::kQuiet);
   FinishPassBackup();
 
   const std::string text = "HKEY_LOCAL_MACHINE\\" + folders;
@@ -131,7 +132,7 @@ TEST(EngineBackup, FilesMoveIntoTheBackupWithTheirAttributesAndTime) {
   fixture.platform.SetModifiedTime(app + "\\Quazapp.exe", 133000000000000000ull);
   fixture.platform.AddFile(app + "\\Data\\a.dat", "1");
 
-  RemoveFolderTree(app, true);
+  RemoveFolderTree(app, FileKind::kApplication);
   const std::string folder = FinishPassBackup();
 
   EXPECT_EQ(fixture.ui.lines,
@@ -184,7 +185,7 @@ TEST(EngineBackup, FilesThatCannotBeMovedNow) {
     if (c.inUse) fixture.platform.SetInUse(c.path, true);
     if (c.unreadable) fixture.platform.InjectFault("CopyFileA", c.path, 32);
 
-    RemoveFile(c.path, false);
+    RemoveFile(c.path, FileKind::kInstallerOrShortcut);
     const std::string folder = FinishPassBackup();
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
@@ -209,7 +210,7 @@ TEST(EngineBackup, TheBackupsFoldersAreItsOwn) {
   BackupFixture fixture;
   fixture.platform.SetElevated(true);
   fixture.platform.AddFile("C:\\Q\\Sub\\a.txt", "mine");
-  RemoveFolderTree("C:\\Q", false);
+  RemoveFolderTree("C:\\Q", FileKind::kInstallerOrShortcut);
   const std::string folder = FinishPassBackup();
   ASSERT_EQ(folder, fixture.Folder());
   for (const std::string& made :
@@ -231,11 +232,11 @@ TEST(EngineBackup, AFileTheAccountMayNotDeleteStaysWithoutACopy) {
     fixture.platform.SetDeleteDenied(path, true);
     if (unreadable) fixture.platform.InjectFault("CopyFileA", path, 5);
 
-    RemoveFile(path, false);
+    RemoveFile(path, FileKind::kInstallerOrShortcut);
     const std::string folder = FinishPassBackup();
 
     EXPECT_EQ(fixture.ui.lines, Lines{"Unable to remove file " + path + " (errno 13)"});
-    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(g_pass.failedCount, 1);
     EXPECT_EQ(g_pass.scheduledCount, 0);
     EXPECT_TRUE(fixture.platform.RestartOperations().empty());
     // Its line, written before it was to move, is followed by the one saying it stayed.
@@ -306,8 +307,9 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
     fixture.platform.AddFile("C:\\Q\\a.txt", "mine");
     c.arrange(fixture.platform, fixture.Folder());
 
-    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
-    RemoveFolderTree("C:\\Q", false);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium",
+                          OpenFailures::kQuiet);
+    RemoveFolderTree("C:\\Q", FileKind::kInstallerOrShortcut);
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
     EXPECT_TRUE(fixture.platform.ValueExists(kHkeyCurrentUser, product, "Wizard"));
@@ -316,7 +318,7 @@ TEST(EngineBackup, NothingGoesWithoutItsBackup) {
               fixture.platform.PathExists("C:\\Users\\Evil") ? 1u : 0u);
     int failures = 0;
     for (const std::string& line : c.lines) failures += line.rfind("Unable", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(g_failedCount, failures);
+    EXPECT_EQ(g_pass.failedCount, failures);
   }
 }
 
@@ -351,11 +353,11 @@ TEST(EngineBackup, AFileWhoseBackupIsNotCompleteStays) {
     fixture.platform.AddFile(c.path, "mine");
     c.arrange(fixture.platform, fixture.Folder(), c.path);
 
-    RemoveFile(c.path, false);
+    RemoveFile(c.path, FileKind::kInstallerOrShortcut);
 
     EXPECT_EQ(fixture.ui.lines,
               Lines{"Unable to remove file " + std::string(c.path) + " (backup failed)"});
-    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(g_pass.failedCount, 1);
     EXPECT_EQ(fixture.platform.FileContents(c.path), "mine");
     EXPECT_FALSE(fixture.platform.PathExists(fixture.Folder() + "\\" + BackupRelativePath(c.path)));
   }
@@ -365,16 +367,16 @@ TEST(EngineBackup, AFileWhoseBackupIsNotCompleteStays) {
 TEST(EngineBackup, OnlyRemovalPassesMakeBackupsEachItsOwn) {
   BackupFixture fixture;
   fixture.platform.AddFile("C:\\Q\\a.txt", "1");
-  fixture.ui.options.reallyRemove = 0;
-  RemoveFile("C:\\Q\\a.txt", false);
+  fixture.ui.options.passMode = PassMode::kSearch;
+  RemoveFile("C:\\Q\\a.txt", FileKind::kInstallerOrShortcut);
   EXPECT_EQ(FinishPassBackup(), "");
   EXPECT_FALSE(fixture.platform.PathExists("C:\\Docs\\QZRemove Backup"));
 
-  fixture.ui.options.reallyRemove = 1;
+  fixture.ui.options.passMode = PassMode::kRemove;
   fixture.platform.AddFile("C:\\Q\\b.txt", "2");
   for (const char* name : {"C:\\Q\\a.txt", "C:\\Q\\b.txt"}) {
     g_pass = CPassState{};
-    RemoveFile(name, false);
+    RemoveFile(name, FileKind::kInstallerOrShortcut);
     FinishPassBackup();
   }
   EXPECT_EQ(fixture.platform.FileContents(fixture.Folder() + "\\files\\C\\Q\\a.txt"), "1");
@@ -465,24 +467,25 @@ TEST(EngineBackup, EachRecordIsOnTheDiskBeforeItsItemGoes) {
          }
        },
        [] {
-         RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+         RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium",
+                               OpenFailures::kQuiet);
        },
        3},
       {"a value",
        [&](CMemoryPlatform& p) { p.SetString(kHkeyCurrentUser, product, "Recent", "x"); },
-       [&] { RemoveRegistryValue(kHkeyCurrentUser, product, "Recent", false); }, 1},
+       [&] { RemoveRegistryValue(kHkeyCurrentUser, product, "Recent", OpenFailures::kQuiet); }, 1},
       {"a folder and its file on this volume",
        [](CMemoryPlatform& p) { p.AddFile("C:\\Q\\a.txt", "a"); },
-       [] { RemoveFolderTree("C:\\Q", true); }, 2},
+       [] { RemoveFolderTree("C:\\Q", FileKind::kApplication); }, 2},
       {"a file on another volume",
        [](CMemoryPlatform& p) { p.AddFile("D:\\Q\\a.txt", "a"); },
-       [] { RemoveFile("D:\\Q\\a.txt", false); }, 1},
+       [] { RemoveFile("D:\\Q\\a.txt", FileKind::kInstallerOrShortcut); }, 1},
       {"a held file",
        [](CMemoryPlatform& p) {
          p.AddFile("C:\\Q\\a.txt", "a");
          p.SetInUse("C:\\Q\\a.txt", true);
        },
-       [] { RemoveFile("C:\\Q\\a.txt", false); }, 2},
+       [] { RemoveFile("C:\\Q\\a.txt", FileKind::kInstallerOrShortcut); }, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -504,7 +507,7 @@ TEST(EngineBackup, EachRecordIsOnTheDiskBeforeItsItemGoes) {
   // The copy on another volume: written through before the original goes.
   BackupFixture fixture;
   fixture.platform.AddFile("D:\\Q\\a.txt", "a");
-  RemoveFile("D:\\Q\\a.txt", false);
+  RemoveFile("D:\\Q\\a.txt", FileKind::kInstallerOrShortcut);
   const std::string copy = FinishPassBackup() + "\\files\\D\\Q\\a.txt";
   EXPECT_EQ(fixture.platform.DurableContents(copy), "a");
   const Lines& calls = fixture.platform.CallLog();
@@ -522,8 +525,9 @@ TEST(EngineBackup, AFailedCommitRemovesNothing) {
   fixture.platform.AddFile("C:\\Q\\a.txt", "a");
   fixture.platform.InjectFault("CrtCommit", fixture.Folder() + "\\items.txt", 28);
 
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
-  RemoveFile("C:\\Q\\a.txt", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium",
+                        OpenFailures::kQuiet);
+  RemoveFile("C:\\Q\\a.txt", FileKind::kInstallerOrShortcut);
   FinishPassBackup();
 
   const std::string text = "HKEY_CURRENT_USER\\" + product;

@@ -40,7 +40,10 @@ TEST(DeepKeyTrees, EveryWalkReachesTheBottomOfATreeThreeHundredLevelsDeep) {
        [&](CMemoryPlatform& p) {
          p.SetString(kHkeyCurrentUser, settings + "\\" + DeepPath(kDepth), "Bottom", "x");
        },
-       [&] { RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false); },
+       [&] {
+         RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium",
+                               OpenFailures::kQuiet);
+       },
        [&](const CPassFixture& f) {
          EXPECT_FALSE(f.platform.KeyExists(kHkeyCurrentUser, settings));
          ASSERT_EQ(f.ui.lines.size(), static_cast<std::size_t>(kDepth + 1));
@@ -67,7 +70,7 @@ TEST(DeepKeyTrees, EveryWalkReachesTheBottomOfATreeThreeHundredLevelsDeep) {
          p.SetString(kHkeyCurrentUser, "Software\\Other\\" + DeepPath(kDepth), "Recent",
                      "D:\\plan.qzp");
        },
-       [&] { ScanRegistryForProduct(kHkeyCurrentUser, "", true, false); },
+       [&] { ScanRegistryForProduct(kHkeyCurrentUser, "", ScanPurpose::kReportMatches); },
        [&](const CPassFixture& f) {
          EXPECT_EQ(f.ui.lines, Lines{"Found registry value HKEY_CURRENT_USER\\Software\\Other\\" +
                                      DeepPath(kDepth) + "\\Recent"});
@@ -80,7 +83,7 @@ TEST(DeepKeyTrees, EveryWalkReachesTheBottomOfATreeThreeHundredLevelsDeep) {
     c.build(fixture.platform);
     c.run();
     c.check(fixture);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
   }
 }

@@ -41,27 +41,27 @@ std::string Line(const char* prefix, const std::string& path, const char* detail
 
 TEST(EngineFolderRemoval, RemovesOrReportsSubFoldersBeforeTheFolder) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* prefix;
     bool treeStays;
   } cases[] = {
-      {1, "Removed folder ", false},
-      {0, "Folder ", true},
+      {PassMode::kRemove, "Removed folder ", false},
+      {PassMode::kSearch, "Folder ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     CPassFixture fixture;
     BuildApp(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> before = fixture.platform.ListTree("C:\\Apps");
 
-    RemoveFolderTree(kApp, true);
+    RemoveFolderTree(kApp, FileKind::kApplication);
 
     // Files are never listed; the read-only one goes without a line of its own.
     const std::vector<std::string> expected = {Line(c.prefix, kData), Line(c.prefix, kOld),
                                                Line(c.prefix, kPlugins), Line(c.prefix, kApp)};
     EXPECT_EQ(fixture.ui.lines, expected);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     if (c.treeStays) {
       EXPECT_EQ(fixture.platform.ListTree("C:\\Apps"), before);
     } else {
@@ -70,12 +70,12 @@ TEST(EngineFolderRemoval, RemovesOrReportsSubFoldersBeforeTheFolder) {
     EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\Other\\keep.txt"));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
     // Every folder of the tree is entered, the requested one first; files are not.
-    ASSERT_EQ(g_handledFolders.GetSize(), 4u);
-    EXPECT_EQ(g_handledFolders[0], kApp);
-    EXPECT_EQ(g_handledFolders[1], kData);
-    EXPECT_EQ(g_handledFolders[2], kPlugins);
-    EXPECT_EQ(g_handledFolders[3], kOld);
-    EXPECT_EQ(g_handledFiles.GetSize(), 0u);
+    ASSERT_EQ(g_pass.handledFolders.GetSize(), 4u);
+    EXPECT_EQ(g_pass.handledFolders[0], kApp);
+    EXPECT_EQ(g_pass.handledFolders[1], kData);
+    EXPECT_EQ(g_pass.handledFolders[2], kPlugins);
+    EXPECT_EQ(g_pass.handledFolders[3], kOld);
+    EXPECT_EQ(g_pass.handledFiles.GetSize(), 0u);
   }
 }
 
@@ -151,9 +151,9 @@ TEST(EngineFolderRemoval, FailuresOfEachStep) {
     CPassFixture fixture;
     BuildApp(fixture.platform);
     c.arrange(fixture.platform);
-    RemoveFolderTree(kApp, true);
+    RemoveFolderTree(kApp, FileKind::kApplication);
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
   }
 }
@@ -161,47 +161,52 @@ TEST(EngineFolderRemoval, FailuresOfEachStep) {
 TEST(EngineFileRemoval, EachOutcomeOfOneFile) {
   struct Case {
     const char* name;
-    int reallyRemove;
+    PassMode passMode;
     std::function<void(CMemoryPlatform&)> arrange;
     std::vector<std::string> lines;
     int failed;
     bool fileStays;
   } cases[] = {
-      {"removed", 1, [](CMemoryPlatform&) {}, {Line("Removed file ", kExe)}, 0, false},
-      {"read-only, removed", 1, [](CMemoryPlatform& p) { p.SetReadOnly(kExe, true); },
+      {"removed", PassMode::kRemove, [](CMemoryPlatform&) {}, {Line("Removed file ", kExe)}, 0,
+       false},
+      {"read-only, removed", PassMode::kRemove,
+       [](CMemoryPlatform& p) { p.SetReadOnly(kExe, true); },
        {Line("Removed file ", kExe)}, 0, false},
-      {"found", 0, [](CMemoryPlatform&) {}, {Line("File ", kExe)}, 0, true},
-      {"in use", 1, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
+      {"found", PassMode::kSearch, [](CMemoryPlatform&) {}, {Line("File ", kExe)}, 0, true},
+      {"in use", PassMode::kRemove, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
        {Line("Unable to remove file ", kExe, "errno 13; removed at the next restart")}, 1, true},
-      {"in use, restart refuses it", 1,
+      {"in use, restart refuses it", PassMode::kRemove,
        [](CMemoryPlatform& p) {
          p.SetInUse(kExe, true);
          p.InjectFault("MoveFileExA", kExe, 5);
        },
        {Line("Unable to remove file ", kExe, "errno 13")}, 1, true},
       // Refused for lack of rights: it stays, and the restart is not asked to remove it.
-      {"deletion denied", 1, [](CMemoryPlatform& p) { p.SetDeleteDenied(kExe, true); },
+      {"deletion denied", PassMode::kRemove,
+       [](CMemoryPlatform& p) { p.SetDeleteDenied(kExe, true); },
        {Line("Unable to remove file ", kExe, "errno 13")}, 1, true},
-      {"in use, found", 0, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
+      {"in use, found", PassMode::kSearch, [](CMemoryPlatform& p) { p.SetInUse(kExe, true); },
        {Line("File ", kExe)}, 0, true},
-      {"vanished meanwhile", 1, [](CMemoryPlatform& p) { p.InjectFault("CrtRemove", kExe, 2); },
+      {"vanished meanwhile", PassMode::kRemove,
+       [](CMemoryPlatform& p) { p.InjectFault("CrtRemove", kExe, 2); },
        {}, 0, true},
       // Only ENOENT from _access means absent; any other failure counts as existing.
-      {"existence unknown", 1, [](CMemoryPlatform& p) { p.InjectFault("CrtAccess", kExe, 13); },
+      {"existence unknown", PassMode::kRemove,
+       [](CMemoryPlatform& p) { p.InjectFault("CrtAccess", kExe, 13); },
        {Line("Removed file ", kExe)}, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CPassFixture fixture;
     BuildApp(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
-    RemoveFile(kExe, true);
+    RemoveFile(kExe, FileKind::kApplication);
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.PathExists(kExe), c.fileStays);
-    ASSERT_EQ(g_handledFiles.GetSize(), 1u);
-    EXPECT_EQ(g_handledFiles[0], kExe);
+    ASSERT_EQ(g_pass.handledFiles.GetSize(), 1u);
+    EXPECT_EQ(g_pass.handledFiles[0], kExe);
   }
 }
 
@@ -214,12 +219,12 @@ TEST(EngineFolderRemoval, ItemsInUseGoAtTheNextRestartInsideOut) {
   const std::string held = std::string(kData) + "\\a.dat";
   fixture.platform.SetInUse(held, true);
 
-  RemoveFolderTree(kApp, true);
+  RemoveFolderTree(kApp, FileKind::kApplication);
   EXPECT_EQ(fixture.ui.lines.front(),
             Line("Unable to remove file ", held, "errno 13; removed at the next restart"));
   EXPECT_EQ(fixture.ui.lines.back(),
             Line("Unable to remove folder ", kApp, "errno 41; removed at the next restart"));
-  EXPECT_EQ(g_failedCount, 3);
+  EXPECT_EQ(g_pass.failedCount, 3);
   EXPECT_EQ(g_pass.scheduledCount, 3);
   using Operations = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(fixture.platform.RestartOperations(),
@@ -235,19 +240,19 @@ TEST(EngineFileRemoval, ItemsThatAreNotHandled) {
   // that do not exist, are left out of the lists: a later request may still handle them.
   CPassFixture fixture;
   BuildApp(fixture.platform);
-  fixture.ui.options.whatToRemove = 0;
+  fixture.ui.options.whatToRemove = WhatToRemove::kRegistryOnly;
 
-  RemoveFile(kExe, true);
-  RemoveFolderTree(kApp, true);
-  RemoveFile("C:\\Apps\\missing.txt", false);
-  RemoveFolderTree("C:\\Apps\\Missing", false);
+  RemoveFile(kExe, FileKind::kApplication);
+  RemoveFolderTree(kApp, FileKind::kApplication);
+  RemoveFile("C:\\Apps\\missing.txt", FileKind::kInstallerOrShortcut);
+  RemoveFolderTree("C:\\Apps\\Missing", FileKind::kInstallerOrShortcut);
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_handledFiles.GetSize(), 0u);
-  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+  EXPECT_EQ(g_pass.handledFiles.GetSize(), 0u);
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
   EXPECT_TRUE(fixture.platform.PathExists(kExe));
 
-  RemoveFile(kExe, false);
-  RemoveFolderTree(kData, false);
+  RemoveFile(kExe, FileKind::kInstallerOrShortcut);
+  RemoveFolderTree(kData, FileKind::kInstallerOrShortcut);
   const std::vector<std::string> expected = {Line("Removed file ", kExe),
                                              Line("Removed folder ", kData)};
   EXPECT_EQ(fixture.ui.lines, expected);
@@ -259,14 +264,14 @@ TEST(EngineFileRemoval, SecondRequestInAnyLetterCaseIsSkippedEvenAfterAFailure) 
   fixture.platform.SetInUse(kExe, true);
   fixture.platform.InjectFault("CrtRmdir", kData, 13);
 
-  RemoveFile(kExe, false);
-  RemoveFolderTree(kData, false);
+  RemoveFile(kExe, FileKind::kInstallerOrShortcut);
+  RemoveFolderTree(kData, FileKind::kInstallerOrShortcut);
   fixture.platform.SetInUse(kExe, false);
   fixture.platform.ClearFaults();
-  RemoveFile("c:\\apps\\the quazium\\QUAZAPP.EXE", false);
-  RemoveFolderTree("C:\\APPS\\The Quazium\\data", false);
+  RemoveFile("c:\\apps\\the quazium\\QUAZAPP.EXE", FileKind::kInstallerOrShortcut);
+  RemoveFolderTree("C:\\APPS\\The Quazium\\data", FileKind::kInstallerOrShortcut);
   // A trailing backslash makes another entry.
-  RemoveFolderTree("C:\\Apps\\The Quazium\\Data\\", false);
+  RemoveFolderTree("C:\\Apps\\The Quazium\\Data\\", FileKind::kInstallerOrShortcut);
 
   const std::vector<std::string> expected = {
       Line("Unable to remove file ", kExe, "errno 13; removed at the next restart"),
@@ -274,7 +279,7 @@ TEST(EngineFileRemoval, SecondRequestInAnyLetterCaseIsSkippedEvenAfterAFailure) 
       Line("Removed folder ", std::string(kData) + "\\"),
   };
   EXPECT_EQ(fixture.ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 2);
+  EXPECT_EQ(g_pass.failedCount, 2);
 }
 
 }  // namespace

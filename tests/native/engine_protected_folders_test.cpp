@@ -31,7 +31,7 @@ void BuildSystemFolders(CMemoryPlatform& platform) {
   const char shellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   const char userShellFolders[] =
       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-  g_startupFacts.systemRootFolder = "C:\\Windows";
+  g_run.startupFacts.systemRootFolder = "C:\\Windows";
   platform.SetString(kHkeyLocalMachine, currentVersion, "ProgramFilesDir", "C:\\Program Files");
   platform.SetString(kHkeyLocalMachine, currentVersion, "ProgramFilesDir (x86)",
                      "C:\\Program Files (x86)");
@@ -124,11 +124,11 @@ TEST(EngineProtectedFolders, RefusesDrivesRelativePathsAndWhatHoldsASystemFolder
 
 TEST(EngineProtectedFolders, AProtectedRequestIsReportedOnceAndTouchesNothing) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* line;
   } cases[] = {
-      {1, "Unable to remove folder C:\\ (protected folder)"},
-      {0, "Unable to open folder C:\\ (protected folder)"},
+      {PassMode::kRemove, "Unable to remove folder C:\\ (protected folder)"},
+      {PassMode::kSearch, "Unable to open folder C:\\ (protected folder)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -136,23 +136,23 @@ TEST(EngineProtectedFolders, AProtectedRequestIsReportedOnceAndTouchesNothing) {
       BuildSystemFolders(fixture.platform);
     fixture.platform.AddFile("C:\\Windows\\system.ini");
     fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe");
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> before = fixture.platform.ListTree("C:\\");
 
-    RemoveFolderTree("C:\\", true);
-    RemoveFolderTree("c:\\", true);
+    RemoveFolderTree("C:\\", FileKind::kApplication);
+    RemoveFolderTree("c:\\", FileKind::kApplication);
 
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
-    EXPECT_EQ(g_failedCount, 1);
+    EXPECT_EQ(g_pass.failedCount, 1);
     EXPECT_EQ(fixture.platform.ListTree("C:\\"), before);
     // Kept out of the handled folders, whose installer registrations the pass removes later.
-    EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+    EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
 
     // The next pass reports it again.
     g_pass = CPassState{};
     fixture.ui.lines.clear();
-    RemoveFolderTree("C:\\", true);
+    RemoveFolderTree("C:\\", FileKind::kApplication);
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
   }
 }
@@ -166,11 +166,11 @@ TEST(EngineProtectedFolders, DamagedInstallLocationsLeaveSystemFoldersWhole) {
   fixture.platform.AddFile("C:\\Windows\\Installer\\{CODE}\\cache.msi");
   fixture.platform.AddFile("D:\\Docs\\letter.doc");
 
-  RemoveFolderTree("C:\\Program Files", true);
-  RemoveFolderTree("C:\\Program Files\\The Quazium\\..", true);
-  RemoveFolderTree("D:", true);
-  RemoveFolderTree("C:\\Program Files\\The Quazium", true);
-  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", false);
+  RemoveFolderTree("C:\\Program Files", FileKind::kApplication);
+  RemoveFolderTree("C:\\Program Files\\The Quazium\\..", FileKind::kApplication);
+  RemoveFolderTree("D:", FileKind::kApplication);
+  RemoveFolderTree("C:\\Program Files\\The Quazium", FileKind::kApplication);
+  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", FileKind::kInstallerOrShortcut);
 
   const std::vector<std::string> expected = {
       "Unable to remove folder C:\\Program Files (protected folder)",
@@ -180,7 +180,7 @@ TEST(EngineProtectedFolders, DamagedInstallLocationsLeaveSystemFoldersWhole) {
       "Removed folder C:\\Windows\\Installer\\{CODE}",
   };
   EXPECT_EQ(fixture.ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 3);
+  EXPECT_EQ(g_pass.failedCount, 3);
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Program Files\\Other\\other.exe"));
   EXPECT_TRUE(fixture.platform.PathExists("D:\\Docs\\letter.doc"));
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Windows\\Installer"));
@@ -196,35 +196,36 @@ TEST(EngineProtectedFolders, DamagedInstallLocationsLeaveSystemFoldersWhole) {
 //     deep.txt
 TEST(EngineFolderLinks, ALinkInsideATreeIsRemovedWithoutTouchingItsTarget) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     std::vector<std::string> lines;
   } cases[] = {
-      {1,
+      {PassMode::kRemove,
        {"Removed folder C:\\Apps\\The Quazium\\Shared", "Removed folder C:\\Apps\\The Quazium"}},
-      {0, {"Folder C:\\Apps\\The Quazium\\Shared", "Folder C:\\Apps\\The Quazium"}},
+      {PassMode::kSearch, {"Folder C:\\Apps\\The Quazium\\Shared", "Folder C:\\Apps\\The Quazium"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reallyRemove);
+    SCOPED_TRACE(c.passMode == PassMode::kRemove ? "remove" : "search");
     CPassFixture fixture;
     fixture.platform.AddFile("C:\\Apps\\The Quazium\\Quazapp.exe");
     fixture.platform.AddFile("C:\\Shared Data\\keep.txt", "keep");
     fixture.platform.SetReadOnly("C:\\Shared Data\\keep.txt", true);
     fixture.platform.AddFile("C:\\Shared Data\\Sub\\deep.txt");
     fixture.platform.AddFolderLink("C:\\Apps\\The Quazium\\Shared", "C:\\Shared Data");
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     const std::vector<std::string> target = fixture.platform.ListTree("C:\\Shared Data");
 
-    RemoveFolderTree("C:\\Apps\\The Quazium", true);
+    RemoveFolderTree("C:\\Apps\\The Quazium", FileKind::kApplication);
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fixture.platform.ListTree("C:\\Shared Data"), target);
     for (const std::string& call : fixture.platform.CallLog()) {
       EXPECT_EQ(call.find("Shared\\"), std::string::npos) << call;  // nothing through the link
       EXPECT_EQ(call.find("Shared Data"), std::string::npos) << call;
       EXPECT_NE(call, "CrtChmod C:\\Apps\\The Quazium\\Shared");
     }
-    EXPECT_EQ(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Shared"), c.reallyRemove == 0);
+    EXPECT_EQ(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Shared"),
+              c.passMode == PassMode::kSearch);
   }
 }
 
@@ -236,12 +237,12 @@ TEST(EngineFolderLinks, ARequestedFolderThatIsALinkIsRemovedAsTheLinkOnly) {
   fixture.platform.AddFolderLink("C:\\Apps\\Quazium Link", "C:\\Shared Data");
   const std::vector<std::string> target = fixture.platform.ListTree("C:\\Shared Data");
 
-  RemoveFolderTree("C:\\Apps\\Quazium Link", true);
+  RemoveFolderTree("C:\\Apps\\Quazium Link", FileKind::kApplication);
 
   EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Removed folder C:\\Apps\\Quazium Link"});
   EXPECT_FALSE(fixture.platform.PathExists("C:\\Apps\\Quazium Link"));
   EXPECT_EQ(fixture.platform.ListTree("C:\\Shared Data"), target);
-  EXPECT_EQ(g_handledFolders.GetSize(), 1u);
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 1u);
 }
 
 }  // namespace
@@ -264,10 +265,10 @@ TEST(EngineProtectedFolders, SystemFoldersAreReadOncePerRequestNotPerSubFolder) 
   fixture.platform.AddFolder("C:\\Apps\\Large\\A\\B\\C");
   fixture.platform.AddFolder("C:\\Apps\\Large\\D");
 
-  RemoveFolderTree("C:\\Apps\\Small", true);
+  RemoveFolderTree("C:\\Apps\\Small", FileKind::kApplication);
   const int oneFolder = ShellFolderReads(fixture.platform);
   fixture.platform.ClearCallLog();
-  RemoveFolderTree("C:\\Apps\\Large", true);
+  RemoveFolderTree("C:\\Apps\\Large", FileKind::kApplication);
 
   EXPECT_GT(oneFolder, 0);
   EXPECT_EQ(ShellFolderReads(fixture.platform), oneFolder);
@@ -322,11 +323,11 @@ TEST(EngineProtectedFolders, ADesktopReachedThroughAnotherDriveLetterKeepsItsFil
   fixture.platform.AddFile("C:\\Users\\alice\\Desktop\\notes.txt", "mine");
   fixture.platform.AddRootAlias("U:", "C:\\Users");
 
-  RemoveFolderTree("U:\\alice\\Desktop", true);
+  RemoveFolderTree("U:\\alice\\Desktop", FileKind::kApplication);
   EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Unable to remove folder "
                                                        "U:\\alice\\Desktop (protected folder)"});
   EXPECT_EQ(fixture.platform.FileContents("C:\\Users\\alice\\Desktop\\notes.txt"), "mine");
-  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
 }
 
 // A folder whose identity cannot be read cannot be shown to be safe.
@@ -337,7 +338,7 @@ TEST(EngineProtectedFolders, AFolderWhoseIdentityCannotBeReadIsRefused) {
   EXPECT_FALSE(IsProtectedFolder("C:\\Apps\\The Quazium"));
   fixture.platform.InjectFault("GetFileIdentityA", "C:\\Apps\\The Quazium", 5);
   EXPECT_TRUE(IsProtectedFolder("C:\\Apps\\The Quazium"));
-  RemoveFolderTree("C:\\Apps\\The Quazium", true);
+  RemoveFolderTree("C:\\Apps\\The Quazium", FileKind::kApplication);
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\The Quazium\\Quazapp.exe"));
 }
 
@@ -410,12 +411,12 @@ TEST(EngineProtectedFolders, NothingInsideTheWindowsFolderUnderAnySpelling) {
 // nothing; the installer's cached packages still go.
 TEST(EngineProtectedFolders, RequestsInsideTheWindowsFolderAreRefused) {
   WindowsFolderFixture fixture;
-  fixture.ui.options.whatToRemove = 1;
-  RemoveFolderTree("C:\\Apps\\Sys", true);
-  RemoveFolderTree("C:\\Windows\\Installer\\Evil", false);
-  RemoveFile("W:\\System32\\Quazapp.exe", false);
-  RemoveFile("C:\\Windows\\Installer\\1a2b.msi", false);
-  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", false);
+  fixture.ui.options.whatToRemove = WhatToRemove::kFilesToo;
+  RemoveFolderTree("C:\\Apps\\Sys", FileKind::kApplication);
+  RemoveFolderTree("C:\\Windows\\Installer\\Evil", FileKind::kInstallerOrShortcut);
+  RemoveFile("W:\\System32\\Quazapp.exe", FileKind::kInstallerOrShortcut);
+  RemoveFile("C:\\Windows\\Installer\\1a2b.msi", FileKind::kInstallerOrShortcut);
+  RemoveFolderTree("C:\\Windows\\Installer\\{CODE}", FileKind::kInstallerOrShortcut);
   EXPECT_EQ(fixture.ui.lines,
             (std::vector<std::string>{
                 "Unable to remove folder C:\\Apps\\Sys (protected folder)",
@@ -423,7 +424,7 @@ TEST(EngineProtectedFolders, RequestsInsideTheWindowsFolderAreRefused) {
                 "Unable to remove file W:\\System32\\Quazapp.exe (protected folder)",
                 "Removed file C:\\Windows\\Installer\\1a2b.msi",
                 "Removed folder C:\\Windows\\Installer\\{CODE}"}));
-  EXPECT_EQ(g_failedCount, 3);
+  EXPECT_EQ(g_pass.failedCount, 3);
   EXPECT_EQ(fixture.platform.FileContents("C:\\Windows\\System32\\Quazapp.exe"), "system");
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Apps\\Sys"));
   EXPECT_TRUE(fixture.platform.PathExists("C:\\Windows\\Installer\\Evil"));

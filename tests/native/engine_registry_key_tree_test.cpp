@@ -39,37 +39,37 @@ std::string Line(const char* prefix, const char* keyText, const char* detail = n
 
 TEST(EngineRegistryKeyTree, RemovesOrReportsChildrenBeforeTheirParent) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* prefix;
     bool treeStays;
   } cases[] = {
-      {1, "Removed registry key ", false},
-      {0, "Registry key ", true},
+      {PassMode::kRemove, "Removed registry key ", false},
+      {PassMode::kSearch, "Registry key ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     CPassFixture fixture;
     BuildMaker(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
 
-    RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", false);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", OpenFailures::kQuiet);
 
     const std::vector<std::string> expected = {
         Line(c.prefix, kDeep), Line(c.prefix, kAlpha), Line(c.prefix, kBeta),
         Line(c.prefix, kProduct)};
     EXPECT_EQ(fixture.ui.lines, expected);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha\\Deep"),
               c.treeStays);
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product"), c.treeStays);
     EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Keep"));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
     // The key is entered before its subkeys, each with its full path.
-    ASSERT_EQ(g_handledKeys.GetSize(), 4u);
-    EXPECT_EQ(g_handledKeys[0], kProduct);
-    EXPECT_EQ(g_handledKeys[1], kAlpha);
-    EXPECT_EQ(g_handledKeys[2], kDeep);
-    EXPECT_EQ(g_handledKeys[3], kBeta);
+    ASSERT_EQ(g_pass.handledKeys.GetSize(), 4u);
+    EXPECT_EQ(g_pass.handledKeys[0], kProduct);
+    EXPECT_EQ(g_pass.handledKeys[1], kAlpha);
+    EXPECT_EQ(g_pass.handledKeys[2], kDeep);
+    EXPECT_EQ(g_pass.handledKeys[3], kBeta);
     // The pump runs once for every subkey index: two below Product, one below Alpha.
     EXPECT_EQ(fixture.ui.yieldCount, 3);
   }
@@ -78,26 +78,26 @@ TEST(EngineRegistryKeyTree, RemovesOrReportsChildrenBeforeTheirParent) {
 TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
   struct Case {
     const char* name;
-    int reallyRemove;
-    bool reportOpenFailures;
+    PassMode passMode;
+    OpenFailures openFailures;
     std::function<void(CMemoryPlatform&)> arrange;
     std::vector<std::string> lines;
     int failed;
     bool productStays;
   } cases[] = {
-      {"parent missing, silent at the top", 1, false,
+      {"parent missing, silent at the top", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_CURRENT_USER\\Software\\Maker", 2); },
        {}, 0, true},
-      {"parent missing, reported", 1, true,
+      {"parent missing, reported", PassMode::kRemove, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_CURRENT_USER\\Software\\Maker", 2); },
        {Line("Unable to remove registry key ", kProduct, "RegOpenKeyEx returned 2")}, 1, true},
-      {"top key refuses full access, silent", 1, false,
+      {"top key refuses full access, silent", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product", kKeyRead); },
        {}, 0, true},
-      {"top key counts unreadable, reported", 1, true,
+      {"top key counts unreadable, reported", PassMode::kRemove, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryInfoKeyA", kProduct, 6); },
        {Line("Unable to remove registry key ", kProduct, "RegQueryInfoKey returned 6")}, 1, true},
-      {"subkey refuses full access", 1, false,
+      {"subkey refuses full access", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) {
          p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha", kKeyRead);
        },
@@ -105,26 +105,26 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
         Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        2, true},
-      {"subkey refuses full access, search mode", 0, false,
+      {"subkey refuses full access, search mode", PassMode::kSearch, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) {
          p.RestrictAccess(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha", kKeyRead);
        },
        {Line("Unable to open registry key ", kAlpha, "RegOpenKeyEx returned 5"),
         Line("Registry key ", kBeta), Line("Registry key ", kProduct)},
        1, true},
-      {"subkey counts unreadable", 1, false,
+      {"subkey counts unreadable", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryInfoKeyA", kAlpha, 6); },
        {Line("Unable to remove registry key ", kAlpha, "RegQueryInfoKey returned 6"),
         Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        2, true},
       // A subkey whose name cannot be read is left out silently; it then blocks its parent.
-      {"subkey name unreadable", 1, false,
+      {"subkey name unreadable", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegEnumKeyExA", kAlpha, 234); },
        {Line("Removed registry key ", kBeta),
         Line("Unable to remove registry key ", kProduct, "RegDeleteKey returned 5")},
        1, true},
-      {"deletion refused", 1, false,
+      {"deletion refused", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegDeleteKeyA", kDeep, 5); },
        {Line("Unable to remove registry key ", kDeep, "RegDeleteKey returned 5"),
         Line("Unable to remove registry key ", kAlpha, "RegDeleteKey returned 5"),
@@ -136,30 +136,30 @@ TEST(EngineRegistryKeyTree, FailuresOfEachStep) {
     SCOPED_TRACE(c.name);
     CPassFixture fixture;
     BuildMaker(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
 
-    RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", c.reportOpenFailures);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Product", c.openFailures);
 
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product"),
               c.productStays);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
-    EXPECT_TRUE(g_handledKeys.Contains(kProduct));
+    EXPECT_TRUE(g_pass.handledKeys.Contains(kProduct));
   }
 }
 
 TEST(EngineRegistryKeyTree, MissingKeyIsMarkedSoLaterRequestsOpenNothing) {
   CPassFixture fixture;
   BuildMaker(fixture.platform);
-  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Later", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "Later", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 
   fixture.platform.AddKey(kHkeyCurrentUser, "Software\\Maker\\Later");
   fixture.platform.ClearCallLog();
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "SOFTWARE\\maker", "LATER", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "SOFTWARE\\maker", "LATER", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_TRUE(fixture.platform.CallLog().empty());
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Later"));
@@ -169,10 +169,10 @@ TEST(EngineRegistryKeyTree, AnEmptyKeyNameNamesNoKey) {
   // An empty name would open the parent itself: its whole tree, or a whole root, would go.
   CPassFixture fixture;
   BuildMaker(fixture.platform);
-  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "", false);
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "", "", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, kMaker, "", OpenFailures::kQuiet);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "", "", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Product\\Alpha\\Deep"));
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyCurrentUser, "Software\\Maker\\Keep"));
 }
@@ -185,7 +185,7 @@ TEST(EngineRegistryKeyTree, KeyDirectlyUnderTheRoot) {
   fixture.platform.AddKey(kHkeyClassesRoot, ".qzm\\shell\\open");
   fixture.platform.AddKey(kHkeyClassesRoot, ".txt");
 
-  RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzm", false);
+  RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzm", OpenFailures::kQuiet);
 
   const std::vector<std::string> expected = {
       "Removed registry key HKEY_CLASSES_ROOT\\.qzm\\shell\\open",
@@ -196,9 +196,9 @@ TEST(EngineRegistryKeyTree, KeyDirectlyUnderTheRoot) {
   EXPECT_FALSE(fixture.platform.KeyExists(kHkeyClassesRoot, ".qzm"));
   EXPECT_TRUE(fixture.platform.KeyExists(kHkeyClassesRoot, ".txt"));
   EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
-  ASSERT_EQ(g_handledKeys.GetSize(), 3u);
-  EXPECT_EQ(g_handledKeys[0], "HKEY_CLASSES_ROOT\\.qzm");
-  EXPECT_EQ(g_handledKeys[1], "HKEY_CLASSES_ROOT\\.qzm\\shell");
+  ASSERT_EQ(g_pass.handledKeys.GetSize(), 3u);
+  EXPECT_EQ(g_pass.handledKeys[0], "HKEY_CLASSES_ROOT\\.qzm");
+  EXPECT_EQ(g_pass.handledKeys[1], "HKEY_CLASSES_ROOT\\.qzm\\shell");
 }
 
 TEST(EngineRegistryKeyTree, LongerNamesThanAnySeenBeforeAreStillRead) {
@@ -210,8 +210,8 @@ TEST(EngineRegistryKeyTree, LongerNamesThanAnySeenBeforeAreStillRead) {
   const std::string longest(255, 'M');
   fixture.platform.AddKey(kHkeyCurrentUser, "Software\\Long\\" + longName + "\\" + longest);
 
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Short", false);
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Long", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Short", OpenFailures::kQuiet);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Long", OpenFailures::kQuiet);
 
   const std::vector<std::string> expected = {
       "Removed registry key HKEY_CURRENT_USER\\Software\\Short\\a",
@@ -247,7 +247,7 @@ TEST(EngineRegistryKeyTree, KeepsOneParentHandlePerLevelOpen) {
   CHandleCheckingUi ui(fixture.platform);
   ui.options = fixture.ui.options;
   g_ui = &ui;
-  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Deep", "L1", false);
+  RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Deep", "L1", OpenFailures::kQuiet);
   g_ui = &fixture.ui;
   EXPECT_EQ(ui.lines.size(), 4u);
   EXPECT_EQ(ui.maxOpen, 4);

@@ -99,7 +99,7 @@ TEST(RegistryNames, EveryWalkReadsLongNamesInEveryCodePage) {
        [&](CMemoryPlatform& p) { p.SetString(kHkeyCurrentUser, settings + "\\" + kLong, kLong, "x"); },
        [&] {
          RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick\\The Quazium", "Profiles",
-                               false);
+                               OpenFailures::kQuiet);
          return Lines{};
        },
        {"Removed registry key HKEY_CURRENT_USER\\" + settings + "\\" + kLong,
@@ -143,7 +143,7 @@ TEST(RegistryNames, EveryWalkReadsLongNamesInEveryCodePage) {
          p.SetString(kHkeyCurrentUser, "Software\\" + kLong, "Quazium " + kLong, "");
        },
        [&] {
-         ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false);
+         ScanRegistryForProduct(kHkeyCurrentUser, "Software", ScanPurpose::kReportMatches);
          return Lines{};
        },
        {"Found registry value HKEY_CURRENT_USER\\Software\\" + kLong + "\\Quazium " + kLong}},
@@ -155,7 +155,7 @@ TEST(RegistryNames, EveryWalkReadsLongNamesInEveryCodePage) {
     Lines lines = c.run();
     lines.insert(lines.begin(), fixture.ui.lines.begin(), fixture.ui.lines.end());
     EXPECT_EQ(lines, c.expected);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
   }
   }
@@ -167,7 +167,7 @@ TEST(RegistryNames, ShortCjkNamesReadWholeInUtf8) {
   const std::string cjk = Repeat("\xE5\x90\x8D", 5);
   CodePageFixture fixture(kCodePages[1]);
   fixture.platform.SetString(kHkeyCurrentUser, "Software\\Scan\\" + cjk, cjk, "C:\\Quazium");
-  ScanRegistryForProduct(kHkeyCurrentUser, "Software\\Scan", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "Software\\Scan", ScanPurpose::kReportMatches);
   EXPECT_EQ(fixture.ui.lines,
             Lines{"Found registry value HKEY_CURRENT_USER\\Software\\Scan\\" + cjk + "\\" + cjk});
   CRegKey key;

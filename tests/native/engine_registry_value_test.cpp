@@ -25,47 +25,47 @@ void BuildExample(CMemoryPlatform& platform) {
 TEST(EngineRegistryValue, EachOutcomeInBothModes) {
   struct Case {
     const char* name;
-    int reallyRemove;
-    bool reportOpenFailures;
+    PassMode passMode;
+    OpenFailures openFailures;
     std::function<void(CMemoryPlatform&)> arrange;
     std::vector<std::string> lines;
     int failed;
     bool valueStays;
   } cases[] = {
-      {"removed", 1, false, [](CMemoryPlatform&) {},
+      {"removed", PassMode::kRemove, OpenFailures::kQuiet, [](CMemoryPlatform&) {},
        {"Removed registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name"}, 0, false},
-      {"found", 0, false, [](CMemoryPlatform&) {},
+      {"found", PassMode::kSearch, OpenFailures::kQuiet, [](CMemoryPlatform&) {},
        {"Registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name"}, 0, true},
-      {"key missing, silent", 1, false,
+      {"key missing, silent", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {}, 0, true},
-      {"key missing, reported", 1, true,
+      {"key missing, reported", PassMode::kRemove, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 2)"},
        1, true},
-      {"key missing, reported in search mode", 0, true,
+      {"key missing, reported in search mode", PassMode::kSearch, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegOpenKeyExA", "HKEY_LOCAL_MACHINE\\Software\\Example", 2); },
        {"Unable to open registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 2)"},
        1, true},
       // Full access is asked in search mode too: a key the user may only read is passed over.
-      {"key read-only, search mode", 0, false,
+      {"key read-only, search mode", PassMode::kSearch, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyLocalMachine, kKey, kKeyRead); }, {}, 0, true},
-      {"key read-only, reported", 0, true,
+      {"key read-only, reported", PassMode::kSearch, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.RestrictAccess(kHkeyLocalMachine, kKey, kKeyRead); },
        {"Unable to open registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegOpenKeyEx returned 5)"},
        1, true},
-      {"value unreadable, silent", 1, false,
+      {"value unreadable, silent", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryValueExA", kValueText, 5); }, {}, 0, true},
-      {"value unreadable, reported", 1, true,
+      {"value unreadable, reported", PassMode::kRemove, OpenFailures::kReport,
        [](CMemoryPlatform& p) { p.InjectFault("RegQueryValueExA", kValueText, 5); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegQueryValueEx returned 5)"},
        1, true},
-      // A refused deletion is reported whatever reportOpenFailures says.
-      {"deletion refused", 1, false,
+      // A refused deletion is reported whatever openFailures says.
+      {"deletion refused", PassMode::kRemove, OpenFailures::kQuiet,
        [](CMemoryPlatform& p) { p.InjectFault("RegDeleteValueA", kValueText, 5); },
        {"Unable to remove registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name "
         "(RegDeleteValue returned 5)"},
@@ -75,29 +75,29 @@ TEST(EngineRegistryValue, EachOutcomeInBothModes) {
     SCOPED_TRACE(c.name);
     CPassFixture fixture;
     BuildExample(fixture.platform);
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     c.arrange(fixture.platform);
-    RemoveRegistryValue(kHkeyLocalMachine, kKey, "Name", c.reportOpenFailures);
+    RemoveRegistryValue(kHkeyLocalMachine, kKey, "Name", c.openFailures);
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failed);
+    EXPECT_EQ(g_pass.failedCount, c.failed);
     EXPECT_EQ(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Name"), c.valueStays);
     EXPECT_TRUE(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Other"));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
     // Whatever happened, the value is entered once and not tried again in this pass.
-    EXPECT_EQ(g_handledValues.GetSize(), 1u);
-    EXPECT_TRUE(g_handledValues.Contains(kValueText));
+    EXPECT_EQ(g_pass.handledValues.GetSize(), 1u);
+    EXPECT_TRUE(g_pass.handledValues.Contains(kValueText));
   }
 }
 
 TEST(EngineRegistryValue, MissingValueIsMarkedHandledWithoutALine) {
   CPassFixture fixture;
   BuildExample(fixture.platform);
-  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", false);
+  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   // The value appears after the first attempt: the pass does not look again.
   fixture.platform.SetString(kHkeyLocalMachine, kKey, "Later", "z");
-  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", false);
+  RemoveRegistryValue(kHkeyLocalMachine, kKey, "Later", OpenFailures::kQuiet);
   EXPECT_TRUE(fixture.ui.lines.empty());
   EXPECT_TRUE(fixture.platform.ValueExists(kHkeyLocalMachine, kKey, "Later"));
 }
@@ -110,12 +110,12 @@ TEST(EngineRegistryValue, SecondRequestMatchesByLetterCaseOnly) {
   CPassFixture fixture;
   fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", "");
   fixture.platform.SetString(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", "");
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
 
-  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", false);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium", OpenFailures::kQuiet);
   RemoveRegistryValue(kHkeyLocalMachine, "SOFTWARE\\MICROSOFT\\Windows\\CurrentVersion\\Installer\\FOLDERS",
-                      "c:\\apps\\the quazium", false);
-  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", false);
+                      "c:\\apps\\the quazium", OpenFailures::kQuiet);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Apps\\The Quazium\\", OpenFailures::kQuiet);
 
   const std::vector<std::string> expected = {
       "Registry value HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer"

@@ -16,49 +16,49 @@ TEST(EngineReport, WordsEachOutcomeByModeAndCountsFailures) {
   const ItemKind file = ItemKind::kFile;
   const ItemKind folder = ItemKind::kFolder;
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     ItemKind kind;
     const char* path;
     const char* detail;
     const char* line;
     int counted;
   } cases[] = {
-      {1, file, "C:\\Data\\a.txt", "", "Removed file C:\\Data\\a.txt", 0},
-      {1, file, "C:\\Data\\a.txt", "errno 13", "Unable to remove file C:\\Data\\a.txt (errno 13)",
+      {PassMode::kRemove, file, "C:\\Data\\a.txt", "", "Removed file C:\\Data\\a.txt", 0},
+      {PassMode::kRemove, file, "C:\\Data\\a.txt", "errno 13", "Unable to remove file C:\\Data\\a.txt (errno 13)",
        1},
-      {1, key, "HKEY_CURRENT_USER\\Software\\Example", "RegDeleteKey returned 5",
+      {PassMode::kRemove, key, "HKEY_CURRENT_USER\\Software\\Example", "RegDeleteKey returned 5",
        "Unable to remove registry key HKEY_CURRENT_USER\\Software\\Example (RegDeleteKey returned 5)",
        1},
-      // Any value other than 0 is really-remove mode.
-      {-1, folder, "C:\\Data", "", "Removed folder C:\\Data", 0},
-      {0, key, "HKEY_CURRENT_USER\\Software\\Example", "",
+      // No pass mode chosen is worded as really-remove mode: only kSearch merely reports.
+      {PassMode::kNone, folder, "C:\\Data", "", "Removed folder C:\\Data", 0},
+      {PassMode::kSearch, key, "HKEY_CURRENT_USER\\Software\\Example", "",
        "Registry key HKEY_CURRENT_USER\\Software\\Example", 0},
-      {0, value, "HKEY_LOCAL_MACHINE\\Software\\Example\\Name", "",
+      {PassMode::kSearch, value, "HKEY_LOCAL_MACHINE\\Software\\Example\\Name", "",
        "Registry value HKEY_LOCAL_MACHINE\\Software\\Example\\Name", 0},
-      {0, file, "C:\\Data\\a.txt", "", "File C:\\Data\\a.txt", 0},
-      {0, folder, "C:\\Data", "", "Folder C:\\Data", 0},
-      {0, key, "HKEY_LOCAL_MACHINE\\Software\\Example", "RegOpenKeyEx returned 5",
+      {PassMode::kSearch, file, "C:\\Data\\a.txt", "", "File C:\\Data\\a.txt", 0},
+      {PassMode::kSearch, folder, "C:\\Data", "", "Folder C:\\Data", 0},
+      {PassMode::kSearch, key, "HKEY_LOCAL_MACHINE\\Software\\Example", "RegOpenKeyEx returned 5",
        "Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\Example (RegOpenKeyEx returned 5)",
        1},
       // Search mode words every failure alike, whatever the detail says.
-      {0, key, "HKEY_LOCAL_MACHINE\\Software\\Example", "preserved empty key",
+      {PassMode::kSearch, key, "HKEY_LOCAL_MACHINE\\Software\\Example", "preserved empty key",
        "Unable to open registry key HKEY_LOCAL_MACHINE\\Software\\Example (preserved empty key)", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     CPassFixture fixture;
-    fixture.ui.options.reallyRemove = c.reallyRemove;
-    g_failedCount = 4;
+    fixture.ui.options.passMode = c.passMode;
+    g_pass.failedCount = 4;
     ReportItem(c.kind, c.path, c.detail);
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{c.line});
-    EXPECT_EQ(g_failedCount, 4 + c.counted);
+    EXPECT_EQ(g_pass.failedCount, 4 + c.counted);
   }
 }
 
 // The same outcomes in structured form, one item per line, for the unattended mode's report.
 TEST(EngineReport, EveryItemLineIsReportedInStructuredFormToo) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     ItemKind kind;
     const char* path;
     const char* detail;
@@ -66,19 +66,19 @@ TEST(EngineReport, EveryItemLineIsReportedInStructuredFormToo) {
     ItemOutcome outcome;
     int scheduledCounted;
   } cases[] = {
-      {1, ItemKind::kFile, "C:\\a.txt", "", false, ItemOutcome::kRemoved, 0},
-      {0, ItemKind::kFolder, "C:\\Data", "", false, ItemOutcome::kFound, 0},
-      {1, ItemKind::kRegistryValue, "HKEY_CURRENT_USER\\K\\V", "RegDeleteValue returned 5", false,
+      {PassMode::kRemove, ItemKind::kFile, "C:\\a.txt", "", false, ItemOutcome::kRemoved, 0},
+      {PassMode::kSearch, ItemKind::kFolder, "C:\\Data", "", false, ItemOutcome::kFound, 0},
+      {PassMode::kRemove, ItemKind::kRegistryValue, "HKEY_CURRENT_USER\\K\\V", "RegDeleteValue returned 5", false,
        ItemOutcome::kFailed, 0},
-      {0, ItemKind::kRegistryKey, "HKEY_CURRENT_USER\\K", "RegOpenKeyEx returned 5", false,
+      {PassMode::kSearch, ItemKind::kRegistryKey, "HKEY_CURRENT_USER\\K", "RegOpenKeyEx returned 5", false,
        ItemOutcome::kFailed, 0},
-      {1, ItemKind::kFile, "C:\\held.dll", "errno 13; removed at the next restart", true,
+      {PassMode::kRemove, ItemKind::kFile, "C:\\held.dll", "errno 13; removed at the next restart", true,
        ItemOutcome::kScheduled, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     CPassFixture fixture;
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     ReportItem(c.kind, c.path, c.detail, c.scheduled);
     ASSERT_EQ(fixture.ui.items.size(), 1u);
     const CReportedItem& item = fixture.ui.items[0];
@@ -97,7 +97,7 @@ TEST(EngineReport, EveryItemLineIsReportedInStructuredFormToo) {
   ASSERT_EQ(fixture.ui.items.size(), 1u);
   EXPECT_EQ(fixture.ui.items[0].kind, ItemKind::kRegistryValue);
   EXPECT_EQ(fixture.ui.items[0].outcome, ItemOutcome::kFound);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 TEST(EngineReport, RegistryPathTextNamesTheRootAndJoinsWithOneBackslash) {

@@ -695,12 +695,13 @@ void RoundTrip(bool losePower) {
   p.SetString(kHkeyLocalMachine, folders, "C:\\Odd" + forged, "");
   const Lines before = State(p);
 
-  RemoveRegistryKeyTree(kHkeyLocalMachine, "Software\\Brindlewick", "The Quazium", false);
-  RemoveRegistryValue(kHkeyLocalMachine, folders, kApp + "\\", false);
-  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Odd" + forged, false);
-  RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzp", false);
-  RemoveFolderTree(kApp, true);
-  RemoveFile("C:\\Users\\u\\Desktop\\The Quazium.lnk", false);
+  RemoveRegistryKeyTree(kHkeyLocalMachine, "Software\\Brindlewick", "The Quazium",
+                        OpenFailures::kQuiet);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, kApp + "\\", OpenFailures::kQuiet);
+  RemoveRegistryValue(kHkeyLocalMachine, folders, "C:\\Odd" + forged, OpenFailures::kQuiet);
+  RemoveRegistryKeyTree(kHkeyClassesRoot, "", ".qzp", OpenFailures::kQuiet);
+  RemoveFolderTree(kApp, FileKind::kApplication);
+  RemoveFile("C:\\Users\\u\\Desktop\\The Quazium.lnk", FileKind::kInstallerOrShortcut);
   const std::string backup = FinishPassBackup();
   ASSERT_FALSE(backup.empty());
   if (losePower) p.LosePower();
@@ -758,7 +759,7 @@ TEST(EngineRestore, AHeldFileComesBackAfterTheRestartThatRemovesIt) {
   const std::string exe = kApp + "\\Quazapp.exe";
   p.AddFile(exe, "program");
   p.SetInUse(exe, true);
-  RemoveFile(exe, false);
+  RemoveFile(exe, FileKind::kInstallerOrShortcut);
   const std::string backup = FinishPassBackup();
   ASSERT_FALSE(backup.empty());
 
@@ -812,7 +813,7 @@ TEST(EngineRestore, FilesOnlyAtPlainPlacesARemovalMayTake) {
   };
   CPassFixture fixture;
   CMemoryPlatform& p = fixture.platform;
-  g_startupFacts.systemRootFolder = "C:\\Windows";
+  g_run.startupFacts.systemRootFolder = "C:\\Windows";
   p.AddFile("C:\\Windows\\System32\\kernel32.dll", "system");
   p.AddFile("C:\\secret.txt", "secret");
   p.AddFolder("C:\\Apps");

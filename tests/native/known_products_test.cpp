@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "engine/pass/pass_state.h"
+
 namespace {
 
 const char kExamplePacked[] = "76543210BA98FEDC1032547698BADCFE";
@@ -39,12 +41,12 @@ TEST(PackInstallerGuid, PacksOnlyExactlyThirtyTwoUpperCaseDigits) {
 // no two rows sharing a code in either form (a row that repeated another's would hide an edition).
 TEST(KnownProductTable, BuiltInRowsPackAndAreDistinct) {
   BuildKnownProductTable();
-  ASSERT_EQ(g_knownProducts.size(), 16u);
+  ASSERT_EQ(g_run.knownProducts.size(), 16u);
   std::set<std::string> codes;
   std::set<std::string> packedCodes;
   std::set<std::string> editionsOfAVersion;
-  for (std::size_t i = 0; i < g_knownProducts.size(); ++i) {
-    const KnownProduct& row = g_knownProducts[i];
+  for (std::size_t i = 0; i < g_run.knownProducts.size(); ++i) {
+    const KnownProduct& row = g_run.knownProducts[i];
     SCOPED_TRACE(row.productCode);
     EXPECT_EQ(row.version, "4." + std::to_string(2 + i / 4));
     EXPECT_EQ(row.packedProductCode, PackInstallerGuid(row.productCode));
@@ -60,15 +62,15 @@ TEST(KnownProductTable, AddAppendsAndRebuildDropsLearnedRows) {
   BuildKnownProductTable();
   AddKnownProduct("The Quazium Onyx Edition", "5.0", "C0DE0050-0003-4000-8000-000000000003");
   AddKnownProduct("", "", "c0de0050-0003-4000-8000-000000000003");  // does not pack
-  ASSERT_EQ(g_knownProducts.size(), 18u);
-  EXPECT_EQ(g_knownProducts[16].displayName, "The Quazium Onyx Edition");
-  EXPECT_EQ(g_knownProducts[16].version, "5.0");
-  EXPECT_EQ(g_knownProducts[16].packedProductCode, "0500ED0C300000040800000000000030");
-  EXPECT_EQ(g_knownProducts[17].productCode, "c0de0050-0003-4000-8000-000000000003");
-  EXPECT_EQ(g_knownProducts[17].packedProductCode, "");
+  ASSERT_EQ(g_run.knownProducts.size(), 18u);
+  EXPECT_EQ(g_run.knownProducts[16].displayName, "The Quazium Onyx Edition");
+  EXPECT_EQ(g_run.knownProducts[16].version, "5.0");
+  EXPECT_EQ(g_run.knownProducts[16].packedProductCode, "0500ED0C300000040800000000000030");
+  EXPECT_EQ(g_run.knownProducts[17].productCode, "c0de0050-0003-4000-8000-000000000003");
+  EXPECT_EQ(g_run.knownProducts[17].packedProductCode, "");
 
   // The next pass starts again from the built-in rows alone.
   BuildKnownProductTable();
-  ASSERT_EQ(g_knownProducts.size(), 16u);
-  EXPECT_EQ(g_knownProducts.back().productCode, "C0DE0045-0004-4000-8000-000000000004");
+  ASSERT_EQ(g_run.knownProducts.size(), 16u);
+  EXPECT_EQ(g_run.knownProducts.back().productCode, "C0DE0045-0004-4000-8000-000000000004");
 }

@@ -152,7 +152,8 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
          p.AddKey(kHkeyCurrentUser, std::string(kProduct) + "\\Profiles\\Plain");
        },
        [] {
-         RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
+         RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium",
+                               OpenFailures::kQuiet);
        },
        {"Unable to remove registry value " + hkcu + "\\Docs\\???? (name not in the code page)",
         "Unable to remove registry key " + hkcu + "\\Docs (holds a name not in the code page)",
@@ -175,7 +176,7 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
          p.AddFile("C:\\Apps\\Q\\Data\\b.txt");
          p.AddFile("C:\\Apps\\Q\\run.exe");
        },
-       [] { RemoveFolderTree("C:\\Apps\\Q", true); },
+       [] { RemoveFolderTree("C:\\Apps\\Q", FileKind::kApplication); },
        {"Removed folder C:\\Apps\\Q\\Data",  // then the entries in listing order
         "Unable to remove file C:\\Apps\\Q\\??.ini (name not in the code page)",
         "Unable to remove folder C:\\Apps\\Q\\???? (name not in the code page)",
@@ -231,7 +232,7 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
          p.AddKey(kHkeyCurrentUser, "Software\\Vendor\\Quazium " + kCjk);
          p.AddKey(kHkeyCurrentUser, "Software\\Vendor\\" + kCjk);
        },
-       [] { ScanRegistryForProduct(kHkeyCurrentUser, "Software", true, false); },
+       [] { ScanRegistryForProduct(kHkeyCurrentUser, "Software", ScanPurpose::kReportMatches); },
        {"Unable to remove registry value HKEY_CURRENT_USER\\Software\\Vendor\\Other\\Quazium ???? "
         "(name not in the code page)",
         "Unable to remove registry key HKEY_CURRENT_USER\\Software\\Vendor\\Quazium ?? "
@@ -242,14 +243,14 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.walk);
-    for (int reallyRemove : {1, 0}) {
-      SCOPED_TRACE(reallyRemove ? "removing" : "searching");
+    for (const PassMode passMode : {PassMode::kRemove, PassMode::kSearch}) {
+      SCOPED_TRACE(passMode == PassMode::kRemove ? "removing" : "searching");
       NarrowFixture fixture;
-      fixture.ui.options.reallyRemove = reallyRemove;
+      fixture.ui.options.passMode = passMode;
       c.build(fixture.platform);
       fixture.platform.ClearCallLog();
       c.run();
-      if (reallyRemove) {
+      if (passMode == PassMode::kRemove) {
         EXPECT_EQ(fixture.ui.lines, c.lines);
         for (const std::string& path : c.gone) {
           const bool exists = path.rfind("HKCU:", 0) == 0
@@ -269,8 +270,8 @@ TEST(NamesOutsideCodePage, EveryWalkReportsSuchItemsAndLeavesThem) {
           expectedLossy += line.find("(name not in the code page)") != std::string::npos ? 1 : 0;
         EXPECT_EQ(lossyLines, expectedLossy);
       }
-      if (reallyRemove) {
-        EXPECT_EQ(g_failedCount, c.failures);
+      if (passMode == PassMode::kRemove) {
+        EXPECT_EQ(g_pass.failedCount, c.failures);
       }
       for (const std::string& path : c.staying) {
         const bool exists = path.rfind("HKCU:", 0) == 0

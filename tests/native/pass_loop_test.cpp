@@ -40,9 +40,12 @@ const char kConfirmLong[] =
 const char kRunAgain[] = "Run removal again?";
 
 // Choices by their button names.
-const RemovalOptions k1b2b3a = Choices(1, 1, 0);
-const RemovalOptions k1b2b3b = Choices(1, 1, 1);
-const RemovalOptions k1a2a3b = Choices(0, 0, 1);
+const RemovalOptions k1b2b3a =
+    Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kSearch);
+const RemovalOptions k1b2b3b =
+    Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kRemove);
+const RemovalOptions k1a2a3b =
+    Choices(RemovalType::kPartial, WhatToRemove::kRegistryOnly, PassMode::kRemove);
 
 // What the test stages did, and what a test wants them to do. Each stage ends with a pump call, as
 // the real stages do.
@@ -120,10 +123,10 @@ TEST_F(PassLoopTest, StartUpPreparesTheWindowAndWaitsForStart) {
   window.Close();  // closing while waiting ends the tool without a question
   Run();
 
-  EXPECT_EQ(g_startupFacts.systemRootFolder, "C:\\Windows");
-  EXPECT_EQ(g_startupFacts.personalFolder, "C:\\Docs");
-  EXPECT_EQ(g_startupFacts.appDataFolder, "C:\\AppData");
-  EXPECT_EQ(g_startupFacts.versionText, kVersion);
+  EXPECT_EQ(g_run.startupFacts.systemRootFolder, "C:\\Windows");
+  EXPECT_EQ(g_run.startupFacts.personalFolder, "C:\\Docs");
+  EXPECT_EQ(g_run.startupFacts.appDataFolder, "C:\\AppData");
+  EXPECT_EQ(g_run.startupFacts.versionText, kVersion);
   EXPECT_EQ(window.title, "The Quazium Removal Tool V5.0 revision 1 x64 Edition");
   EXPECT_EQ(window.statusLines, std::vector<std::string>{""});
   // No message at start-up: the x64 program cleans both registry views itself.
@@ -142,9 +145,9 @@ TEST_F(PassLoopTest, WithoutFolders) {
   Run();
 
   EXPECT_TRUE(window.messages.size() == 1 && window.messages[0] == "Search complete");
-  EXPECT_EQ(g_startupFacts.systemRootFolder, "");
-  EXPECT_EQ(g_startupFacts.personalFolder, "");
-  EXPECT_EQ(g_startupFacts.appDataFolder, "");
+  EXPECT_EQ(g_run.startupFacts.systemRootFolder, "");
+  EXPECT_EQ(g_run.startupFacts.personalFolder, "");
+  EXPECT_EQ(g_run.startupFacts.appDataFolder, "");
   EXPECT_EQ(stagesRun, Passes(1, false));
   // No documents folder: no log anywhere.
   for (const std::string& path : empty.ListTree("C:\\")) {
@@ -159,7 +162,7 @@ TEST_F(PassLoopTest, SearchPassRunsStagesAndLogsWithoutQuestions) {
     if (stage == 0) AppendResult("Found the product");
     if (stage == 4) {
       AppendResult("Could not open a key");
-      g_failedCount += 2;
+      g_pass.failedCount += 2;
     }
   };
   window.Start(k1b2b3a);
@@ -207,7 +210,7 @@ TEST_F(PassLoopTest, RemovalSummary) {
     const int scheduled = c.scheduled;
     onStage = [failures, scheduled](int stage) {
       if (stage != 8) return;
-      g_failedCount += failures;
+      g_pass.failedCount += failures;
       g_pass.scheduledCount += scheduled;
     };
     scripted.Start(k1a2a3b);
@@ -276,7 +279,7 @@ TEST_F(PassLoopTest, DeclinedConfirmationThenSearchStartsWithoutQuestion) {
 }
 
 TEST_F(PassLoopTest, StartWithAChoiceMissingKeepsWaiting) {
-  window.Start(Choices(1, -1, 1));
+  window.Start(Choices(RemovalType::kComplete, WhatToRemove::kNone, PassMode::kRemove));
   window.Start(k1b2b3a);
   Run();
 
@@ -556,7 +559,7 @@ TEST_F(PassLoopTest, ARemovalEndedByTheUserNamesItsBackupInTheLog) {
     CScriptedWindow* target = &scripted;
     onStage = [target, quit](int stage) {
       if (stage != 2) return;
-      RemoveFile("C:\\Q\\a.txt", false);
+      RemoveFile("C:\\Q\\a.txt", FileKind::kInstallerOrShortcut);
       if (quit) {
         target->Post({Action::kQuit, {}, false, std::nullopt});
       } else {
@@ -605,27 +608,31 @@ TEST_F(PassLoopTest, TwoPassesShareOneLogAndThePaneShowsTheSecond) {
 // What a pass sees at its stage 0: every member of the pass state as it stands, and the run
 // state.
 std::string PassAndRunState() {
-  return "failed " + std::to_string(g_failedCount) + ", lists " +
-         std::to_string(g_handledFolders.GetSize()) + std::to_string(g_handledFiles.GetSize()) +
-         std::to_string(g_handledKeys.GetSize()) + std::to_string(g_handledValues.GetSize()) +
-         std::to_string(g_examinedShortcuts.GetSize()) +
-         std::to_string(g_refusedFolders.GetSize()) + ", known " +
-         std::to_string(g_knownProducts.size()) + ", documents " +
-         g_startupFacts.personalFolder;
+  return "failed " + std::to_string(g_pass.failedCount) + ", lists " +
+         std::to_string(g_pass.handledFolders.GetSize()) +
+         std::to_string(g_pass.handledFiles.GetSize()) +
+         std::to_string(g_pass.handledKeys.GetSize()) +
+         std::to_string(g_pass.handledValues.GetSize()) +
+         std::to_string(g_pass.examinedShortcuts.GetSize()) +
+         std::to_string(g_pass.refusedFolders.GetSize()) + ", known " +
+         std::to_string(g_run.knownProducts.size()) + ", documents " +
+         g_run.startupFacts.personalFolder;
 }
 
 void FillPassState() {
-  g_failedCount = 5;
-  for (CStringArray* list : {&g_handledFolders, &g_handledFiles, &g_handledKeys,
-                             &g_handledValues, &g_examinedShortcuts, &g_refusedFolders}) {
+  g_pass.failedCount = 5;
+  for (CStringArray* list :
+       {&g_pass.handledFolders, &g_pass.handledFiles, &g_pass.handledKeys, &g_pass.handledValues,
+        &g_pass.examinedShortcuts, &g_pass.refusedFolders}) {
     list->Add("stale");
   }
 }
 
 TEST_F(PassLoopTest, PassStartResetsThePassStateAndKeepsTheRunState) {
   FillPassState();
-  g_knownProducts.assign(1, KnownProduct{"Learned", "5.0", "C0DE0050-0001-4000-8000-000000000001",
-                                         "0500ED0C100000040800000000000010"});
+  g_run.knownProducts.assign(1,
+                             KnownProduct{"Learned", "5.0", "C0DE0050-0001-4000-8000-000000000001",
+                                          "0500ED0C100000040800000000000010"});
   std::vector<std::string> seenAtStage0;
   onStage = [&seenAtStage0](int stage) {
     if (stage != 0) return;

@@ -24,7 +24,7 @@ const char kWindows[] = "C:\\Windows";
 
 struct InstalledPass : CPassFixture {
   InstalledPass() {
-    g_startupFacts.systemRootFolder = kWindows;
+    g_run.startupFacts.systemRootFolder = kWindows;
     pi::WriteInstallationRegistry(kWindows);
     for (const pi::File& file : pi::kFiles) {
       platform.AddFile(pi::WithWindowsFolder(file.path, kWindows));
@@ -47,7 +47,7 @@ TEST(PlanPass, CompleteRemovalTakesEveryTraceOfTheProductAndNothingElse) {
   pi::RunInstallationStages();
 
   EXPECT_EQ(pass.ui.lines, pi::CompleteRemovalLines(kWindows));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 
   EXPECT_EQ(pi::TableValuesPresent(),
             pi::TableValuesWhere([](const pi::Value& value) { return !value.ours; }));
@@ -66,7 +66,7 @@ TEST(PlanPass, CompleteRemovalTakesEveryTraceOfTheProductAndNothingElse) {
 
 TEST(PlanPass, SearchListsEveryTraceAndChangesNothing) {
   InstalledPass pass;
-  pass.ui.options.reallyRemove = 0;
+  pass.ui.options.passMode = PassMode::kSearch;
   pi::RunInstallationStages();
 
   const std::vector<std::string> expected = {
@@ -121,7 +121,7 @@ TEST(PlanPass, SearchListsEveryTraceAndChangesNothing) {
       "Registry key HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium",
   };
   EXPECT_EQ(pass.ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere([](const pi::Value&) { return true; }));
   EXPECT_EQ(pass.FilesPresent(true).size(), 4u);
   EXPECT_EQ(pass.FilesPresent(false).size(), 2u);
@@ -129,8 +129,8 @@ TEST(PlanPass, SearchListsEveryTraceAndChangesNothing) {
 
 TEST(PlanPass, PartialRegistryOnlyRemovalKeepsSettingsAndApplicationFiles) {
   InstalledPass pass;
-  pass.ui.options.removalType = 0;
-  pass.ui.options.whatToRemove = 0;
+  pass.ui.options.removalType = RemovalType::kPartial;
+  pass.ui.options.whatToRemove = WhatToRemove::kRegistryOnly;
   pi::RunInstallationStages();
 
   const std::vector<std::string> expected = {
@@ -163,7 +163,7 @@ TEST(PlanPass, PartialRegistryOnlyRemovalKeepsSettingsAndApplicationFiles) {
       "Removed registry value HKEY_LOCAL_MACHINE\\Software\\Brindlewick\\The Quazium\\5\\version",
   };
   EXPECT_EQ(pass.ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 
   // Kept: the other program's values, the install folder's registrations, the associations,
   // sound events and the user's settings.
@@ -186,13 +186,14 @@ TEST(PlanPass, PartialRegistryOnlyRemovalKeepsSettingsAndApplicationFiles) {
 TEST(PlanPass, AFolderRegistrationReachedByTwoStagesIsListedOnce) {
   const std::string value = CV "Installer\\Folders\\C:\\Windows\\Installer\\" CODE "\\";
   const struct {
-    int reallyRemove;
+    PassMode passMode;
     std::string line;
-  } cases[] = {{0, "Registry value " + value}, {1, "Removed registry value " + value}};
+  } cases[] = {{PassMode::kSearch, "Registry value " + value},
+               {PassMode::kRemove, "Removed registry value " + value}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     InstalledPass pass;
-    pass.ui.options.reallyRemove = c.reallyRemove;
+    pass.ui.options.passMode = c.passMode;
     pass.platform.SetString(kHkeyLocalMachine,
                             "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders",
                             "C:\\Windows\\Installer\\" CODE "\\", "");
@@ -202,7 +203,7 @@ TEST(PlanPass, AFolderRegistrationReachedByTwoStagesIsListedOnce) {
       if (line.find("Folders\\C:\\Windows\\Installer") != std::string::npos) naming.push_back(line);
     }
     EXPECT_EQ(naming, std::vector<std::string>{c.line});
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
   }
 }
 

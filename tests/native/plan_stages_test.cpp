@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
 #include "plan/stages.h"
 #include "tests/support/recording_ui.h"
 
@@ -20,7 +21,7 @@ namespace {
 // A pass with the Windows folder C:\Windows and the built-in product table.
 struct StageFixture : CPassFixture {
   StageFixture() {
-    g_startupFacts.systemRootFolder = "C:\\Windows";
+    g_run.startupFacts.systemRootFolder = "C:\\Windows";
     BuildKnownProductTable();
   }
 };
@@ -70,7 +71,7 @@ TEST(Stage1UninstallEntries, VisitsTheThreeEntriesInOrderEachBeforeItsFolder) {
                                "InstallLocation", folder);
     fixture.platform.AddFile(folder + "\\quazapp.exe");
   }
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
 
   RunStage1UninstallEntries();
   EXPECT_EQ(fixture.ui.lines, (std::vector<std::string>{
@@ -89,14 +90,14 @@ TEST(Stage1UninstallEntries, VisitsTheThreeEntriesInOrderEachBeforeItsFolder) {
                                     "InstallLocation", std::string("C:\\Program Files\\") + name);
     registryOnly.platform.AddFile(std::string("C:\\Program Files\\") + name + "\\quazapp.exe");
   }
-  registryOnly.ui.options.whatToRemove = 0;
+  registryOnly.ui.options.whatToRemove = WhatToRemove::kRegistryOnly;
   RunStage1UninstallEntries();
   EXPECT_EQ(registryOnly.ui.lines, (std::vector<std::string>{
                                        "Removed registry key " HKLM UNINSTALL "\\The Quazium",
                                        "Removed registry key " HKLM UNINSTALL "\\The Quazium V4",
                                        "Removed registry key " HKLM UNINSTALL "\\The Quazium V5",
                                    }));
-  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
 }
 
 // Uninstall\{C0DE0042-0002-...}                     (no LocalPackage)
@@ -107,7 +108,7 @@ TEST(Stage1UninstallEntries, VisitsTheThreeEntriesInOrderEachBeforeItsFolder) {
 // C:\Windows\Installer\{C0DE0042-0002-...}\a.ico
 TEST(Stage3InstallerRegistrations, HandlesBuiltInThenLearnedRowsAndNeverTheWholeProductsTree) {
   StageFixture fixture;
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
   fixture.platform.AddKey(kHkeyLocalMachine, UNINSTALL "\\{C0DE0042-0002-4000-8000-000000000002}");
   fixture.platform.SetString(kHkeyLocalMachine,
                              UNINSTALL "\\{C0DE0050-0001-4000-8000-000000000001}", "LocalPackage",
@@ -128,7 +129,7 @@ TEST(Stage3InstallerRegistrations, HandlesBuiltInThenLearnedRowsAndNeverTheWhole
   // Learned in stage 0: one code that packs, one with lower-case letters that does not.
   AddKnownProduct("The Quazium Onyx Edition", "5.0", "C0DE0050-0001-4000-8000-000000000001");
   AddKnownProduct("The Quazium Onyx Edition", "5.1", "c0de0051-0001-4000-8000-000000000001");
-  ASSERT_EQ(g_knownProducts.back().packedProductCode, "");
+  ASSERT_EQ(g_run.knownProducts.back().packedProductCode, "");
 
   RunStage3InstallerRegistrations();
   EXPECT_EQ(
@@ -145,8 +146,8 @@ TEST(Stage3InstallerRegistrations, HandlesBuiltInThenLearnedRowsAndNeverTheWhole
           "Registry key " HKLM UNINSTALL "\\{c0de0051-0001-4000-8000-000000000001}",
           "File C:\\Windows\\Installer\\51.msi",
       }));
-  EXPECT_FALSE(g_handledKeys.Contains(HKLM PRODUCTS "\\"));
-  EXPECT_FALSE(g_handledFiles.Contains("C:\\Windows\\Installer\\other.msi"));
+  EXPECT_FALSE(g_pass.handledKeys.Contains(HKLM PRODUCTS "\\"));
+  EXPECT_FALSE(g_pass.handledFiles.Contains("C:\\Windows\\Installer\\other.msi"));
 }
 
 // HKLM\...\Installer\Folders, values: C:\Stays\   C:\Registered\   C:\Plain   C:\Deeper\Sub\ (sic)
@@ -157,10 +158,10 @@ TEST(Stage6FolderRegistrations, TriesEveryHandledFolderWithAndWithoutTrailingBac
   fixture.platform.SetString(kHkeyLocalMachine, FOLDERS, "C:\\Plain", "");
   fixture.platform.SetString(kHkeyLocalMachine, FOLDERS, "C:\\Deeper\\Sub\\", "");
   // As the folder removals of stages 1 to 5 leave the list, sub-folders included.
-  g_handledFolders.Add("C:\\Registered");
-  g_handledFolders.Add("C:\\Plain");
-  g_handledFolders.Add("C:\\Deeper");
-  g_handledFolders.Add("C:\\Deeper\\Sub");
+  g_pass.handledFolders.Add("C:\\Registered");
+  g_pass.handledFolders.Add("C:\\Plain");
+  g_pass.handledFolders.Add("C:\\Deeper");
+  g_pass.handledFolders.Add("C:\\Deeper\\Sub");
 
   RunStage6FolderRegistrations();
   EXPECT_EQ(fixture.ui.lines, (std::vector<std::string>{
@@ -252,23 +253,24 @@ TEST(Stage8Settings, CompleteRemovalTakesTheListedKeysInOrder) {
 TEST(Stage8Settings, TheMakersKeyGoesWhenTheProductWasAllItHeld) {
   struct Case {
     const char* label;
-    int removalType;
+    RemovalType removalType;
     const char* otherSubkey;  // another product of the maker, or null
     const char* ownValue;     // a value of the maker's key itself, or null
     bool makersKeyTaken;
   } cases[] = {
-      {"only the product", 1, nullptr, nullptr, true},
-      {"another product beside it", 1, "Other Tool", nullptr, false},
-      {"a value of its own", 1, nullptr, "Licence", false},
-      {"partial removal", 0, nullptr, nullptr, false},
+      {"only the product", RemovalType::kComplete, nullptr, nullptr, true},
+      {"another product beside it", RemovalType::kComplete, "Other Tool", nullptr, false},
+      {"a value of its own", RemovalType::kComplete, nullptr, "Licence", false},
+      {"partial removal", RemovalType::kPartial, nullptr, nullptr, false},
   };
   const std::string makers = "Software\\Brindlewick";
   for (const Case& c : cases) {
-    for (int reallyRemove : {0, 1}) {
-      SCOPED_TRACE(std::string(c.label) + (reallyRemove ? ", remove" : ", search"));
+    for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+      SCOPED_TRACE(std::string(c.label) +
+                   (passMode == PassMode::kRemove ? ", remove" : ", search"));
       StageFixture fixture;
       fixture.ui.options.removalType = c.removalType;
-      fixture.ui.options.reallyRemove = reallyRemove;
+      fixture.ui.options.passMode = passMode;
       fixture.platform.SetString(kHkeyCurrentUser, makers + "\\The Quazium\\Profiles", "Wizard",
                                  "1");
       if (c.otherSubkey) fixture.platform.AddKey(kHkeyCurrentUser, makers + "\\" + c.otherSubkey);
@@ -276,7 +278,7 @@ TEST(Stage8Settings, TheMakersKeyGoesWhenTheProductWasAllItHeld) {
 
       RunStage8Settings();
       const std::string line =
-          (reallyRemove ? "Removed registry key " : "Registry key ") +
+          (passMode == PassMode::kRemove ? "Removed registry key " : "Registry key ") +
           std::string("HKEY_CURRENT_USER\\") + makers;
       const bool listed = std::find(fixture.ui.lines.begin(), fixture.ui.lines.end(), line) !=
                           fixture.ui.lines.end();
@@ -285,8 +287,8 @@ TEST(Stage8Settings, TheMakersKeyGoesWhenTheProductWasAllItHeld) {
         EXPECT_EQ(fixture.ui.lines.back(), line);
       }
       EXPECT_EQ(fixture.platform.KeyExists(kHkeyCurrentUser, makers),
-                !(c.makersKeyTaken && reallyRemove));
-      EXPECT_EQ(g_failedCount, 0);
+                !(c.makersKeyTaken && passMode == PassMode::kRemove));
+      EXPECT_EQ(g_pass.failedCount, 0);
     }
   }
 }
@@ -296,7 +298,7 @@ TEST(Stage8Settings, TheMakersKeyGoesWhenTheProductWasAllItHeld) {
 // HKCU\Software\Brindlewick\The Quazium     Profile;  HKCR\.qzp
 TEST(Stage8Settings, PartialRemovalTakesOnlyTheBookkeepingValues) {
   StageFixture fixture;
-  fixture.ui.options.removalType = 0;
+  fixture.ui.options.removalType = RemovalType::kPartial;
   const std::string v4 = "Software\\Brindlewick\\The Quazium\\4";
   const std::string v5 = "Software\\Brindlewick\\The Quazium\\5";
   // Created in another order than the stage visits them.
@@ -309,13 +311,14 @@ TEST(Stage8Settings, PartialRemovalTakesOnlyTheBookkeepingValues) {
                              "1");
   fixture.platform.SetString(kHkeyClassesRoot, ".qzp", "", "Quazapp.Document");
 
-  for (int reallyRemove : {0, 1}) {
-    SCOPED_TRACE(reallyRemove);
+  for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+    SCOPED_TRACE(passMode == PassMode::kRemove ? "remove" : "search");
     g_pass = CPassState{};
     fixture.ui.lines.clear();
-    fixture.ui.options.reallyRemove = reallyRemove;
+    fixture.ui.options.passMode = passMode;
     RunStage8Settings();
-    const std::string prefix = reallyRemove ? "Removed registry value " : "Registry value ";
+    const std::string prefix =
+        passMode == PassMode::kRemove ? "Removed registry value " : "Registry value ";
     EXPECT_EQ(fixture.ui.lines, (std::vector<std::string>{
                                     prefix + HKLM + v4 + "\\package",
                                     prefix + HKLM + v4 + "\\productcode",

@@ -29,8 +29,8 @@ namespace {
 // C:\users\amy\AppData\Roaming and the built-in product table.
 struct UsersFixture : CPassFixture {
   UsersFixture() {
-    g_startupFacts.systemRootFolder = "C:\\Windows";
-    g_startupFacts.appDataFolder = "C:\\users\\amy\\AppData\\Roaming";
+    g_run.startupFacts.systemRootFolder = "C:\\Windows";
+    g_run.startupFacts.appDataFolder = "C:\\users\\amy\\AppData\\Roaming";
     BuildKnownProductTable();
   }
   bool HasLine(const std::string& line) const {
@@ -79,16 +79,16 @@ TEST(PerUserInstallation, CompleteRemovalTakesTheUsersRegistrationsAndKeepsOther
   p.AddFile("C:\\Windows\\Installer\\other.msi");
   p.AddFile("C:\\users\\amy\\AppData\\Roaming\\Microsoft\\Installer\\" CODE "\\QuazappIcon.exe");
 
-  for (const int reallyRemove : {0, 1}) {
-    SCOPED_TRACE(reallyRemove);
-    fixture.ui.options.reallyRemove = reallyRemove;
+  for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+    SCOPED_TRACE(passMode == PassMode::kRemove ? "remove" : "search");
+    fixture.ui.options.passMode = passMode;
     fixture.ui.lines.clear();
     g_pass = CPassState{};
     RunStage3InstallerRegistrations();
     RunStage4SharedInstallerTrees();
     // A search names the item as it is ("Registry key ..."), a removal says it went.
-    const auto line = [reallyRemove](std::string item) {
-      if (reallyRemove) return "Removed " + item;
+    const auto line = [passMode](std::string item) {
+      if (passMode == PassMode::kRemove) return "Removed " + item;
       item[0] = static_cast<char>(item[0] - 'a' + 'A');
       return item;
     };
@@ -238,14 +238,14 @@ struct AllUsersFixture : UsersFixture {
 
 TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
   AllUsersFixture fixture;
-  for (const int reallyRemove : {0, 1}) {
-    SCOPED_TRACE(reallyRemove);
-    fixture.ui.options.reallyRemove = reallyRemove;
+  for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+    SCOPED_TRACE(passMode == PassMode::kRemove ? "remove" : "search");
+    fixture.ui.options.passMode = passMode;
     fixture.ui.lines.clear();
     g_pass = CPassState{};
     fixture.RunUserStages();
-    const auto line = [reallyRemove](std::string item) {
-      if (reallyRemove) return "Removed " + item;
+    const auto line = [passMode](std::string item) {
+      if (passMode == PassMode::kRemove) return "Removed " + item;
       item[0] = static_cast<char>(item[0] - 'a' + 'A');
       return item;
     };
@@ -282,10 +282,11 @@ TEST(AllUsers, EveryProfileIsSearchedAndRemovedUserByUser) {
         "Found registry key HKEY_USERS\\" BOB "\\Software\\Vendor\\Quazium Helper"));
     // Gina's hive is held and she is not logged on: one failure line in the pass.
     EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
-                         std::string(reallyRemove ? "Unable to remove" : "Unable to open") +
+                         std::string(passMode == PassMode::kRemove ? "Unable to remove"
+                                                                   : "Unable to open") +
                              " registry key HKEY_USERS\\" GINA " (in use)"),
               1);
-    EXPECT_EQ(g_failedCount, 1) << ::testing::PrintToString(fixture.ui.lines);
+    EXPECT_EQ(g_pass.failedCount, 1) << ::testing::PrintToString(fixture.ui.lines);
     for (const std::string& text : fixture.ui.lines)
       EXPECT_EQ(text.find("QZRemove"), std::string::npos) << text;  // lines name the user's key
     EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
@@ -340,7 +341,7 @@ TEST(AllUsers, TheLoadedHiveIsUnloadedOnEveryWayOut) {
       EXPECT_THROW(fixture.RunUserStages(), WindowClosed);
     } else {
       fixture.RunUserStages();
-      EXPECT_GE(g_failedCount, 1);
+      EXPECT_GE(g_pass.failedCount, 1);
     }
     EXPECT_TRUE(fixture.platform.LoadedHiveNames().empty());
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);
@@ -353,7 +354,7 @@ TEST(AllUsers, NamesAKilledRunLeftLoadedAreUnloadedAndNoOthers) {
   AllUsersFixture fixture;
   ASSERT_EQ(fixture.platform.EnableHivePrivileges(), 0);
   ASSERT_EQ(fixture.platform.RegLoadUserHiveA("QZRemove " BOB, "C:\\users\\bob\\NTUSER.DAT"), 0);
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
   fixture.RunUserStages();
   EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
                        "Unloaded HKEY_USERS\\QZRemove " BOB ", left loaded by an earlier run"),
@@ -397,7 +398,7 @@ TEST(AllUsers, BackupAndRestoreReachEveryUser) {
                            "\\Software\\Brindlewick\\The Quazium"}) {
     EXPECT_TRUE(fixture.HasLine(item)) << item << ::testing::PrintToString(fixture.ui.lines);
   }
-  EXPECT_EQ(g_failedCount, 0) << ::testing::PrintToString(fixture.ui.lines);
+  EXPECT_EQ(g_pass.failedCount, 0) << ::testing::PrintToString(fixture.ui.lines);
   EXPECT_TRUE(p.LoadedHiveNames().empty());
   EXPECT_TRUE(fixture.BobHas("Software\\Brindlewick\\The Quazium\\5"));
   EXPECT_TRUE(p.KeyExists(kHkeyUsers, CAROL "\\Software\\Brindlewick\\The Quazium"));
@@ -412,7 +413,7 @@ TEST(AllUsers, BackupAndRestoreReachEveryUser) {
 TEST(AllUsers, WithoutThePrivilegesOnlyLoggedOnUsersAreReached) {
   AllUsersFixture fixture;
   fixture.platform.SetHivePrivilegesHeld(false);
-  fixture.ui.options.reallyRemove = 0;
+  fixture.ui.options.passMode = PassMode::kSearch;
   fixture.RunUserStages();
   EXPECT_EQ(std::count(fixture.ui.lines.begin(), fixture.ui.lines.end(),
                        "Unable to open registry key HKEY_USERS\\" BOB

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
 #include "plan/registry_views.h"
 #include "plan/stages.h"
 #include "tests/support/plan_installation.h"
@@ -146,8 +147,8 @@ TEST(Stage0Preparation, LearnsEditionsFromTheUninstallEntriesOfTheVisitedViews) 
                                WOW_CV "\\Uninstall\\{C0DE0099-0001-4000-8000-000000000001}",
                                "DisplayName", "The Quazium Test");
     RunStage0Preparation();
-    const bool learned =
-        std::any_of(g_knownProducts.begin(), g_knownProducts.end(), [](const KnownProduct& row) {
+    const bool learned = std::any_of(
+        g_run.knownProducts.begin(), g_run.knownProducts.end(), [](const KnownProduct& row) {
           return row.productCode == "C0DE0099-0001-4000-8000-000000000001";
         });
     EXPECT_EQ(learned, x64);
@@ -163,7 +164,7 @@ const char kWindows[] = "C:\\Windows";
 struct BothViewsPass : CPassFixture {
   BothViewsPass() {
     g_run.visits32BitView = true;
-    g_startupFacts.systemRootFolder = kWindows;
+    g_run.startupFacts.systemRootFolder = kWindows;
     pi::WriteInstallationRegistry(kWindows);
     pi::WriteTableRegistry(pi::kValues32, kWindows);
     for (const pi::File& file : pi::kFiles)
@@ -198,7 +199,7 @@ TEST(PlanBothViews, CompleteRemovalTakesBothViewsAndVisitsSharedKeysOnce) {
   pi::RunInstallationStages();
 
   EXPECT_EQ(pass.ui.lines, pi::CompleteRemovalLinesBothViews(kWindows));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   const auto others = [](const pi::Value& value) { return !value.ours; };
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(others));
   EXPECT_EQ(pi::ValuesPresent(pi::kValues32), pi::ValuesWhere(pi::kValues32, others));
@@ -217,7 +218,7 @@ TEST(PlanBothViews, CompleteRemovalTakesBothViewsAndVisitsSharedKeysOnce) {
 
 TEST(PlanBothViews, TheDeepScanAfterASearchReportsNothingTheStagesHandledInThe32BitView) {
   BothViewsPass pass;
-  pass.ui.options.reallyRemove = 0;
+  pass.ui.options.passMode = PassMode::kSearch;
   pi::RunInstallationStages();
   const std::size_t stageLines = pass.ui.lines.size();
   for (const char* line :
@@ -249,8 +250,8 @@ TEST(PlanBothViews, TheDeepScanAfterASearchReportsNothingTheStagesHandledInThe32
 // the settings and associations; it takes the bookkeeping values of the version keys in both.
 TEST(PlanBothViews, PartialRemovalTakesTheBookkeepingValuesOfBothViews) {
   BothViewsPass pass;
-  pass.ui.options.removalType = 0;
-  pass.ui.options.whatToRemove = 0;
+  pass.ui.options.removalType = RemovalType::kPartial;
+  pass.ui.options.whatToRemove = WhatToRemove::kRegistryOnly;
   pi::RunInstallationStages();
 
   for (const char* key : {"Software\\Brindlewick\\The Quazium\\5",
@@ -262,7 +263,7 @@ TEST(PlanBothViews, PartialRemovalTakesTheBookkeepingValuesOfBothViews) {
   EXPECT_TRUE(pass.platform.ValueExists(kHkeyClassesRoot, "Wow6432Node\\.qzp", ""));
   EXPECT_TRUE(pass.platform.KeyExists(kHkeyClassesRoot, "Wow6432Node\\Quazapp.Document"));
   EXPECT_TRUE(pass.platform.PathExists("C:\\Program Files (x86)\\The Quazium\\quazapp.exe"));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 TEST(PlanBothViews, TheX86ProgramVisitsOnlyItsOwnView) {

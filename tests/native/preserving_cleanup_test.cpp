@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/pass/known_products.h"
+#include "engine/pass/pass_state.h"
 #include "engine/removal/removal.h"
 #include "tests/support/recording_ui.h"
 
@@ -28,7 +29,7 @@ struct CleanupFixture : CPassFixture {
 TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
   struct Case {
     bool listed;
-    int reallyRemove;
+    PassMode passMode;
     std::vector<std::string> lines;
     int failures;
     bool keyLeft;
@@ -36,7 +37,7 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
   };
   const Case cases[] = {
       {true,
-       1,
+       PassMode::kRemove,
        {"Removed registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Removed registry key " HKLM UPGRADE_KEY},
@@ -44,14 +45,14 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
        false,
        0},
       {true,
-       0,
+       PassMode::kSearch,
        {"Registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}", "Registry key " HKLM UPGRADE_KEY},
        0,
        true,
        2},
       {false,
-       1,
+       PassMode::kRemove,
        {"Removed registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Unable to remove registry key " HKLM UPGRADE_KEY " (preserved empty key)"},
@@ -59,7 +60,7 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
        true,
        0},
       {false,
-       0,
+       PassMode::kSearch,
        {"Registry value " HKLM UPGRADE_KEY "\\" ONYX_PACKED,
         "Registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
         "Unable to open registry key " HKLM UPGRADE_KEY " (preserved empty key)"},
@@ -69,9 +70,9 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.listed ? "listed" : "not listed") +
-                 (c.reallyRemove ? ", remove" : ", search"));
+                 (c.passMode == PassMode::kRemove ? ", remove" : ", search"));
     CleanupFixture fixture;
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     fixture.platform.SetString(kHkeyLocalMachine, UPGRADE_KEY, ONYX_PACKED, "");
     fixture.platform.SetString(kHkeyLocalMachine, UPGRADE_KEY, "{" FIRST_CODE "}", "");
     std::vector<std::string> parents;
@@ -80,7 +81,7 @@ TEST(RemoveKeyPreserving, EmptiedKeyGoesOnlyBelowAListedParent) {
     RemoveKeyPreserving(kHkeyLocalMachine, UPGRADE_CODES, "9F8E7D6C5B4A39281706F5E4D3C2B1A0",
                         parents);
     EXPECT_EQ(fixture.ui.lines, c.lines);
-    EXPECT_EQ(g_failedCount, c.failures);
+    EXPECT_EQ(g_pass.failedCount, c.failures);
     EXPECT_EQ(fixture.platform.KeyExists(kHkeyLocalMachine, UPGRADE_KEY), c.keyLeft);
     EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, UPGRADE_KEY).size(), c.valuesLeft);
     EXPECT_TRUE(fixture.platform.KeyExists(kHkeyLocalMachine, UPGRADE_CODES));
@@ -132,7 +133,7 @@ TEST(RemoveKeyPreserving, RemovesOnlyWhatNamesAKnownCode) {
             std::vector<std::string>{"Plain"});
   EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, mixed + "\\Plain"),
             std::vector<std::string>{"Keep"});
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 // HKLM\Software\Classes\Installer\UpgradeCodes\9F8E...   <Onyx packed> (refuses deletion),
@@ -149,7 +150,7 @@ TEST(RemoveKeyPreserving, FailedValueDeletionKeepsTheKeyFromCountingAsEmptied) {
                                   "\\" ONYX_PACKED " (RegDeleteValue returned 5)",
                                   "Removed registry value " HKLM UPGRADE_KEY "\\{" FIRST_CODE "}",
                               }));
-  EXPECT_EQ(g_failedCount, 1);
+  EXPECT_EQ(g_pass.failedCount, 1);
   EXPECT_EQ(fixture.platform.ValueNames(kHkeyLocalMachine, UPGRADE_KEY),
             std::vector<std::string>{ONYX_PACKED});
 }
@@ -158,9 +159,9 @@ TEST(RemoveKeyPreserving, FailedValueDeletionKeepsTheKeyFromCountingAsEmptied) {
 // HKLM\Software\Shared\K   Plain = "data"   {c0de0050-...} = ""   Sub\Keep
 TEST(RemoveKeyPreserving, AnEmptyPackedCodeMatchesNothing) {
   CleanupFixture fixture;
-  g_knownProducts.clear();
+  g_run.knownProducts.clear();
   AddKnownProduct("", "", "c0de0050-0001-4000-8000-000000000001");
-  ASSERT_EQ(g_knownProducts.front().packedProductCode, "");
+  ASSERT_EQ(g_run.knownProducts.front().packedProductCode, "");
   fixture.platform.SetString(kHkeyLocalMachine, "Software\\Shared\\K", "Plain", "data");
   fixture.platform.SetString(kHkeyLocalMachine, "Software\\Shared\\K",
                              "{c0de0050-0001-4000-8000-000000000001}", "");
@@ -268,7 +269,7 @@ TEST(RemoveKeyPreserving, PassesSilentlyOverKeysItCannotOpenOrCount) {
     RemoveKeyPreserving(kHkeyLocalMachine, "Software", "Shared", {});
     EXPECT_EQ(fixture.ui.lines, std::vector<std::string>{"Removed registry value " HKLM
                                                          "Software\\Shared\\Open\\" ONYX_PACKED});
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_TRUE(
         fixture.platform.ValueExists(kHkeyLocalMachine, "Software\\Shared\\Locked", ONYX_PACKED));
     EXPECT_EQ(fixture.platform.OpenHandleCount(), 0);

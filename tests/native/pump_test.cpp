@@ -51,28 +51,33 @@ TEST_F(PumpTest, AdvancesTheAnimationByWholeHalfSeconds) {
     PumpTime reference;
     int phase;
     PumpTime now;
-    int reallyRemove;
+    PassMode passMode;
     int expectedPhase;
     const char* expectedStatus;  // nullptr: the status line is not rewritten
     PumpTime expectedReference;
   } cases[] = {
-      {"10.500 to 10.900: no step", {10, 500}, 0, {10, 900}, 0, 0, nullptr, {10, 500}},
-      {"10.500 to 11.000: one step", {10, 500}, 0, {11, 0}, 0, 1, "Searching + +", {11, 0}},
-      {"10.500 to 11.200: two steps", {10, 500}, 0, {11, 200}, 0, 2, "Searching + + +", {11, 0}},
-      {"10.000 to 10.750: reference rounded down", {10, 0}, 4, {10, 750}, 0, 5, nullptr, {10, 500}},
-      {"phase 9 wraps to 0", {10, 0}, 9, {10, 500}, 0, 0, "Searching +", {10, 500}},
-      {"23 steps in one update", {10, 0}, 3, {21, 500}, 0, 6, nullptr, {21, 500}},
-      {"phase 8 to 9 shows ten marks", {10, 0}, 8, {10, 500}, 0, 9, nullptr, {10, 500}},
-      {"removing", {10, 0}, 0, {10, 500}, 1, 1, "Removing + +", {10, 500}},
+      {"10.500 to 10.900: no step", {10, 500}, 0, {10, 900}, PassMode::kSearch, 0, nullptr,
+       {10, 500}},
+      {"10.500 to 11.000: one step", {10, 500}, 0, {11, 0}, PassMode::kSearch, 1, "Searching + +",
+       {11, 0}},
+      {"10.500 to 11.200: two steps", {10, 500}, 0, {11, 200}, PassMode::kSearch, 2,
+       "Searching + + +", {11, 0}},
+      {"10.000 to 10.750: reference rounded down", {10, 0}, 4, {10, 750}, PassMode::kSearch, 5,
+       nullptr, {10, 500}},
+      {"phase 9 wraps to 0", {10, 0}, 9, {10, 500}, PassMode::kSearch, 0, "Searching +", {10, 500}},
+      {"23 steps in one update", {10, 0}, 3, {21, 500}, PassMode::kSearch, 6, nullptr, {21, 500}},
+      {"phase 8 to 9 shows ten marks", {10, 0}, 8, {10, 500}, PassMode::kSearch, 9, nullptr,
+       {10, 500}},
+      {"removing", {10, 0}, 0, {10, 500}, PassMode::kRemove, 1, "Removing + +", {10, 500}},
       {"low 32 bits of the seconds wrap",
        {0xFFFFFFFFLL, 500},
        0,
        {0x100000000LL, 0},
-       0,
+       PassMode::kSearch,
        1,
        "Searching + +",
        {0x100000000LL, 0}},
-      {"clock went back: no step", {11, 0}, 2, {10, 0}, 0, 2, nullptr, {11, 0}},
+      {"clock went back: no step", {11, 0}, 2, {10, 0}, PassMode::kSearch, 2, nullptr, {11, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,7 +85,7 @@ TEST_F(PumpTest, AdvancesTheAnimationByWholeHalfSeconds) {
     g_animationPhase = c.phase;
     window.statusLines.clear();
     window.now = c.now;
-    window.options.reallyRemove = c.reallyRemove;
+    window.options.passMode = c.passMode;
 
     EXPECT_EQ(Yield(window), -1);
 
@@ -91,7 +96,7 @@ TEST_F(PumpTest, AdvancesTheAnimationByWholeHalfSeconds) {
       EXPECT_TRUE(window.statusLines.empty());
     } else {
       ASSERT_EQ(window.statusLines.size(), 1u);
-      const std::string verb = c.reallyRemove ? "Removing" : "Searching";
+      const std::string verb = c.passMode == PassMode::kRemove ? "Removing" : "Searching";
       EXPECT_EQ(window.statusLines[0], verb + Marks(c.expectedPhase + 1));
       if (c.expectedStatus != nullptr) {
         EXPECT_EQ(window.statusLines[0], c.expectedStatus);
@@ -136,11 +141,12 @@ TEST_F(PumpTest, RestartAndStopAnimation) {
 TEST_F(PumpTest, HandlesEveryPendingMessageThenReturns) {
   window.Post({CScriptedWindow::Action::kIdle, {}, false, PumpTime{100, 0}});
   window.Post({CScriptedWindow::Action::kIdle, {}, false, PumpTime{100, 200}});
-  window.Start(Choices(1, 1, 0));  // a user step: not taken, the pump does not wait
+  // A user step: not taken, the pump does not wait.
+  window.Start(Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kSearch));
   EXPECT_EQ(Yield(window), -1);
   EXPECT_FALSE(window.IsMessagePending());
   EXPECT_EQ(window.now.milliseconds, 200);
-  EXPECT_EQ(window.options.removalType, -1);
+  EXPECT_EQ(window.options.removalType, RemovalType::kNone);
 }
 
 TEST_F(PumpTest, PausedPassWaitsForResumeWithoutAnimationJump) {
@@ -149,7 +155,7 @@ TEST_F(PumpTest, PausedPassWaitsForResumeWithoutAnimationJump) {
   g_animationTime = PumpTime{10, 0};
   g_animationPhase = 2;
   window.now = PumpTime{10, 100};
-  window.options = Choices(1, 1, 1);
+  window.options = Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kRemove);
   window.Post({CScriptedWindow::Action::kPress, {}, false, std::nullopt});  // Pause
   window.IdleAt(PumpTime{60, 0});
   window.Press();  // Resume at the same clock
@@ -178,7 +184,7 @@ TEST_F(PumpTest, CloseAndQuit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CScriptedWindow window;
-    window.options = Choices(1, 1, 1);
+    window.options = Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kRemove);
     window.paused = true;  // paused in a pass: Close is enabled
     g_workInProgress = c.workInProgress;
     if (c.quit) {

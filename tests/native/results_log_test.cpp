@@ -254,7 +254,7 @@ TEST_F(ResultsLogTest, PaneUpdatesComeInBatchesPacedByTheirCost) {
 
 TEST_F(ResultsLogTest, WaitingLinesReachThePaneBeforeAPauseHoldsOrAQuestionIsAsked) {
   g_workInProgress = true;
-  window.options = Choices(1, 1, 1);
+  window.options = Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kRemove);
   AppendResultLine(window, "a");  // at once
   AppendResultLine(window, "b");  // waits
 
@@ -279,7 +279,7 @@ TEST_F(ResultsLogTest, WaitingLinesReachThePaneBeforeAPauseHoldsOrAQuestionIsAsk
 TEST_F(ResultsLogTest, CloseConfirmedInsideAppendLeavesTheLineInTheLogOnly) {
   OpenPassLog("C:\\Docs");
   g_workInProgress = true;
-  window.options = Choices(1, 1, 1);
+  window.options = Choices(RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kRemove);
   window.Post({CScriptedWindow::Action::kClose, {}, false, std::nullopt});
   window.Answer(kIdYes);
 

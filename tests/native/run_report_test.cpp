@@ -24,12 +24,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-CCommandLine PassChoices(int removalType, int whatToRemove, int reallyRemove, bool deepScan) {
+CCommandLine PassChoices(RemovalType removalType, WhatToRemove whatToRemove, PassMode passMode,
+                         bool deepScan) {
   CCommandLine choices;
   choices.mode = CCommandLine::Mode::kPass;
   choices.options.removalType = removalType;
   choices.options.whatToRemove = whatToRemove;
-  choices.options.reallyRemove = reallyRemove;
+  choices.options.passMode = passMode;
   choices.options.deepScan = deepScan;
   return choices;
 }
@@ -41,7 +42,8 @@ CRunReport SampleRemoval() {
   report.toolVersion = "V5.0 revision 1 x64 Edition";
   report.startTime = 1173189909;  // 2007-03-06 14:05:09 UTC
   report.endTime = 1173190100;
-  report.choices = PassChoices(0, 1, 1, true);
+  report.choices =
+      PassChoices(RemovalType::kPartial, WhatToRemove::kFilesToo, PassMode::kRemove, true);
   report.choices.quiet = true;
   report.choices.logFolder = "C:\\Logs\\Caf\xE9";
   report.choices.reportFile = "C:\\Logs\\run.json";
@@ -94,7 +96,8 @@ TEST(RunReport, RendersEveryFieldInUtf8) {
 }
 
 TEST(RunReport, ChoicesOfEachModeAndWhatIsAbsent) {
-  CCommandLine search = PassChoices(1, 0, 0, false);
+  CCommandLine search =
+      PassChoices(RemovalType::kComplete, WhatToRemove::kRegistryOnly, PassMode::kSearch, false);
   CCommandLine restore;
   restore.mode = CCommandLine::Mode::kRestore;
   restore.backupFolder = "D:\\Backup";
@@ -179,7 +182,8 @@ TEST_F(IsoTimeTest, UtcWithZ) {
     EXPECT_EQ(IsoUtcTimeText(c.seconds), c.expected);
   }
   CRunReport report;
-  report.choices = PassChoices(1, 0, 0, false);
+  report.choices =
+      PassChoices(RemovalType::kComplete, WhatToRemove::kRegistryOnly, PassMode::kSearch, false);
   report.endTime = INT64_MAX;
   Json json = Json::parse(RenderRunReport(report));
   EXPECT_EQ(json["startTime"], "1970-01-01T00:00:00Z");
@@ -310,13 +314,13 @@ TEST(ReportLine, ReadsEachLineForm) {
 // Files:    C:\Apps\Quazium\a.exe (in use), C:\Apps\Quazium\Caf\xE9.txt
 TEST(ReportLine, ReadsTheEngineLinesOfAPass) {
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     const char* okOutcome;
-  } cases[] = {{1, "removed"}, {0, "found"}};
+  } cases[] = {{PassMode::kRemove, "removed"}, {PassMode::kSearch, "found"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.okOutcome);
     CPassFixture fixture;
-    fixture.ui.options.reallyRemove = c.reallyRemove;
+    fixture.ui.options.passMode = c.passMode;
     CMemoryPlatform& platform = fixture.platform;
     platform.AddKey(kHkeyCurrentUser, "Software\\Quazium\\Sub");
     platform.AddKey(kHkeyCurrentUser, "Software\\Quazium\\Locked");
@@ -326,10 +330,10 @@ TEST(ReportLine, ReadsTheEngineLinesOfAPass) {
     platform.SetInUse("C:\\Apps\\Quazium\\a.exe", true);
     platform.AddFile("C:\\Apps\\Quazium\\Caf\xE9.txt");
 
-    RemoveRegistryValue(kHkeyCurrentUser, "Software\\Quazium", "Path", false);
-    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Quazium", false);
-    RemoveFile("C:\\Apps\\Quazium\\Caf\xE9.txt", true);
-    RemoveFile("C:\\Apps\\Quazium\\a.exe", true);
+    RemoveRegistryValue(kHkeyCurrentUser, "Software\\Quazium", "Path", OpenFailures::kQuiet);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software", "Quazium", OpenFailures::kQuiet);
+    RemoveFile("C:\\Apps\\Quazium\\Caf\xE9.txt", FileKind::kApplication);
+    RemoveFile("C:\\Apps\\Quazium\\a.exe", FileKind::kApplication);
 
     ASSERT_FALSE(fixture.ui.lines.empty());
     int failures = 0;
@@ -346,7 +350,7 @@ TEST(ReportLine, ReadsTheEngineLinesOfAPass) {
       }
       kinds.push_back(entry.kind);
     }
-    EXPECT_EQ(failures, g_failedCount);
+    EXPECT_EQ(failures, g_pass.failedCount);
     EXPECT_GT(failures, 0);
     for (const char* kind : {"registry key", "registry value", "file"}) {
       EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;

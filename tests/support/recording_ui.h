@@ -33,9 +33,9 @@ struct CPassFixture {
     g_platform = &platform;
     g_ui = &ui;
     g_pass = CPassState{};
-    ui.options.removalType = 1;
-    ui.options.whatToRemove = 1;
-    ui.options.reallyRemove = 1;
+    ui.options.removalType = RemovalType::kComplete;
+    ui.options.whatToRemove = WhatToRemove::kFilesToo;
+    ui.options.passMode = PassMode::kRemove;
   }
   ~CPassFixture() { FinishPassBackup(); }  // a backup this test made is closed with its platform
   CPassFixture(const CPassFixture&) = delete;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/option_groups.h"
 #include "app/pass_window.h"
 #include "tests/native/expected_log.h"
 
@@ -28,12 +29,13 @@ struct CProcessExit {
 };
 struct CScriptEnded {};
 
-// The choices of a Start press, by their button names.
-inline RemovalOptions Choices(int removalType, int whatToRemove, int reallyRemove) {
+// The choices of a Start press.
+inline RemovalOptions Choices(RemovalType removalType, WhatToRemove whatToRemove,
+                              PassMode passMode) {
   RemovalOptions options;
   options.removalType = removalType;
   options.whatToRemove = whatToRemove;
-  options.reallyRemove = reallyRemove;
+  options.passMode = passMode;
   return options;
 }
 
@@ -105,7 +107,7 @@ class CScriptedWindow : public IPassWindow {
     calls.push_back(on ? "EnableOptionButtons on" : "EnableOptionButtons off");
   }
   void ReturnToWaiting() override {
-    startCaption = options.reallyRemove != 0 ? "4. Remove" : "4. Search";
+    startCaption = options.passMode != PassMode::kSearch ? "4. Remove" : "4. Search";
     paused = true;
     calls.push_back("ReturnToWaiting");
   }
@@ -117,24 +119,7 @@ class CScriptedWindow : public IPassWindow {
     };
     return captions.at(id);
   }
-  bool IsOptionButtonSelected(int id) override {
-    switch (id) {
-      case kIdPartialRemoval:
-        return options.removalType == 0;
-      case kIdCompleteRemoval:
-        return options.removalType == 1;
-      case kIdRegistryOnly:
-        return options.whatToRemove == 0;
-      case kIdApplicationFilesToo:
-        return options.whatToRemove == 1;
-      case kIdSearchOnly:
-        return options.reallyRemove == 0;
-      case kIdReallyRemove:
-        return options.reallyRemove == 1;
-      default:
-        return false;
-    }
-  }
+  bool IsOptionButtonSelected(int id) override { return IsOptionButtonChecked(options, id); }
   int ShowMessage(const std::string& text, bool yesNo) override {
     paneAtMessageBox.push_back(pane);
     if (!yesNo) {
@@ -222,7 +207,7 @@ class CScriptedWindow : public IPassWindow {
       case Action::kChooseAndPress:
         options.removalType = step.choices.removalType;
         options.whatToRemove = step.choices.whatToRemove;
-        options.reallyRemove = step.choices.reallyRemove;
+        options.passMode = step.choices.passMode;
         PressStartButton(step.ctrlAlt);
         return true;
       case Action::kPress:
@@ -247,11 +232,11 @@ class CScriptedWindow : public IPassWindow {
       return;
     }
     const char* missing = nullptr;
-    if (options.removalType == -1) {
+    if (options.removalType == RemovalType::kNone) {
       missing = "Please select a removal type";
-    } else if (options.whatToRemove == -1) {
+    } else if (options.whatToRemove == WhatToRemove::kNone) {
       missing = "Please select what to remove";
-    } else if (options.reallyRemove == -1) {
+    } else if (options.passMode == PassMode::kNone) {
       missing = "Please indicate whether to really remove items or report without removal";
     }
     if (missing != nullptr) {

@@ -43,7 +43,8 @@ class CodePage932 : public ::testing::Test {
     g_platform = &platform;
     g_ui = &ui;
     g_pass = CPassState{};
-    ui.options = RemovalOptions{1, 1, 0, false};
+    ui.options =
+        RemovalOptions{RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kSearch, false};
   }
 
   CSavedGlobals saved;
@@ -68,13 +69,15 @@ TEST_F(CodePage932, ALongJapaneseProductTreeIsListedAndRemovedWhole) {
     RegCloseKey(key);
   }
   const std::string prefix = "HKEY_CURRENT_USER\\" + profiles;
-  for (int reallyRemove : {0, 1}) {
-    SCOPED_TRACE(reallyRemove);
+  for (const PassMode passMode : {PassMode::kSearch, PassMode::kRemove}) {
+    SCOPED_TRACE(passMode == PassMode::kRemove ? "remove" : "search");
     g_pass = CPassState{};
     ui.lines.clear();
-    ui.options.reallyRemove = reallyRemove;
-    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium", false);
-    const std::string word = reallyRemove ? "Removed registry key " : "Registry key ";
+    ui.options.passMode = passMode;
+    RemoveRegistryKeyTree(kHkeyCurrentUser, "Software\\Brindlewick", "The Quazium",
+                          OpenFailures::kQuiet);
+    const std::string word =
+        passMode == PassMode::kRemove ? "Removed registry key " : "Registry key ";
     // The two profiles come first, in the order the registry enumerates them.
     ASSERT_EQ(ui.lines.size(), 4u);
     Lines profileLines(ui.lines.begin(), ui.lines.begin() + 2);
@@ -84,7 +87,7 @@ TEST_F(CodePage932, ALongJapaneseProductTreeIsListedAndRemovedWhole) {
     EXPECT_EQ(profileLines, expectedProfiles);
     EXPECT_EQ(ui.lines[2], word + prefix);
     EXPECT_EQ(ui.lines[3], word + "HKEY_CURRENT_USER\\" + settings);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
   }
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, settings.c_str(), 0, KEY_READ, &key),

@@ -28,7 +28,9 @@ class CRecorder : public IPassUi {
  public:
   void YieldToUi() override { ++yields; }
   void AppendResult(const std::string& text) override { lines.push_back(text); }
-  RemovalOptions Options() override { return RemovalOptions{1, 1, 0, true}; }
+  RemovalOptions Options() override {
+    return RemovalOptions{RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kSearch, true};
+  }
   Lines lines;
   long yields = 0;
 };
@@ -55,9 +57,9 @@ TEST(DeepScanUnderWine, WalksAWholeRealRootAndShowsWhatThePassLeft) {
   g_platform = &platform;
   g_ui = &ui;
   g_pass = CPassState{};
-  g_handledKeys.Add("HKEY_CURRENT_USER\\" + base + "\\Handled");
+  g_pass.handledKeys.Add("HKEY_CURRENT_USER\\" + base + "\\Handled");
 
-  ScanRegistryForProduct(kHkeyCurrentUser, "", true, false);
+  ScanRegistryForProduct(kHkeyCurrentUser, "", ScanPurpose::kReportMatches);
 
   RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey);
 
@@ -69,7 +71,7 @@ TEST(DeepScanUnderWine, WalksAWholeRealRootAndShowsWhatThePassLeft) {
                          "Found registry key HKEY_CURRENT_USER\\" + base + "\\The Quazium 5"}));
   // A walk of a whole root: far more keys and values than the planted ones were visited.
   EXPECT_GT(ui.yields, 200);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ class ShortcutStageUnderWine : public ::testing::Test {
     g_platform = &platform;
     g_ui = &ui;
     g_pass = CPassState{};
-    ui.options = RemovalOptions{1, 1, 0, false};
+    ui.options =
+        RemovalOptions{RemovalType::kComplete, WhatToRemove::kFilesToo, PassMode::kSearch, false};
     desktop = ReadRegistryPath(kHkeyCurrentUser, kShellFolders, "Desktop");
     programs = ReadRegistryPath(kHkeyCurrentUser, kShellFolders, "Programs");
     ASSERT_FALSE(desktop.empty());
@@ -108,11 +109,11 @@ TEST_F(ShortcutStageUnderWine, SearchReportsTheShellsLinksAndTheirApplicationFol
   EXPECT_TRUE(Exists(productLink));
   EXPECT_TRUE(Exists(otherLink));
   EXPECT_TRUE(Exists(kProductFolder + "\\Quazapp.exe"));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 TEST_F(ShortcutStageUnderWine, RemovalTakesTheLinksAndTheFolderButNotTheUsersFile) {
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
   RunStage5Shortcuts();
   EXPECT_EQ(ui.lines, (Lines{"Removed file " + otherLink,
                              "Removed folder " + programs + "\\QZ Discovery\\Sub",
@@ -124,7 +125,7 @@ TEST_F(ShortcutStageUnderWine, RemovalTakesTheLinksAndTheFolderButNotTheUsersFil
   EXPECT_FALSE(Exists(kProductFolder));
   EXPECT_TRUE(Exists(kOtherExe));
   EXPECT_TRUE(Exists(notes));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
 }
 
 // No walk follows a link: a link in the Programs folder back to the Programs folder, and a link on
@@ -137,7 +138,7 @@ TEST_F(ShortcutStageUnderWine, FolderLinksAreNotEntered) {
   MakeShellLink(kProductFolder + "\\Quazapp.exe", outside);
   if (!MakeFolderLink(loop, programs) || !MakeFolderLink(desktopLink, elsewhere))
     GTEST_SKIP() << "no directory link can be made here";
-  ui.options.reallyRemove = 1;
+  ui.options.passMode = PassMode::kRemove;
 
   RunStage5Shortcuts();
 

@@ -75,9 +75,9 @@ class EngineOnWindows : public ::testing::Test {
     g_platform = &platform;
     g_ui = &ui;
     g_pass = CPassState{};
-    ui.options.removalType = 1;
-    ui.options.whatToRemove = 1;
-    ui.options.reallyRemove = 1;
+    ui.options.removalType = RemovalType::kComplete;
+    ui.options.whatToRemove = WhatToRemove::kFilesToo;
+    ui.options.passMode = PassMode::kRemove;
     MakeKey(HKEY_CURRENT_USER, scratchKey);
     DeleteScratchTree(scratchFolder);
     MakeFolders(scratchFolder);
@@ -108,25 +108,26 @@ TEST_F(EngineOnWindows, KeyTreeTwoLevelsDeepGoesChildrenFirst) {
   const std::string product = scratchKey + "\\Product";
   const std::string text = "HKEY_CURRENT_USER\\" + product;
   struct Case {
-    int reallyRemove;
+    PassMode passMode;
     std::string prefix;
     bool stays;
-  } cases[] = {{0, "Registry key ", true}, {1, "Removed registry key ", false}};
+  } cases[] = {{PassMode::kSearch, "Registry key ", true},
+               {PassMode::kRemove, "Removed registry key ", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     g_pass = CPassState{};
     ui.lines.clear();
     SetString(HKEY_CURRENT_USER, product + "\\Alpha\\Deep", "Data", "1");
     MakeKey(HKEY_CURRENT_USER, product + "\\Beta");
-    ui.options.reallyRemove = c.reallyRemove;
+    ui.options.passMode = c.passMode;
 
-    RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", false);
+    RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", OpenFailures::kQuiet);
 
     const std::vector<std::string> expected = {
         c.prefix + text + "\\Alpha\\Deep", c.prefix + text + "\\Alpha", c.prefix + text + "\\Beta",
         c.prefix + text};
     EXPECT_EQ(ui.lines, expected);
-    EXPECT_EQ(g_failedCount, 0);
+    EXPECT_EQ(g_pass.failedCount, 0);
     EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, product + "\\Alpha\\Deep"), c.stays);
     EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, product), c.stays);
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, scratchKey));
@@ -138,7 +139,7 @@ TEST_F(EngineOnWindows, KeyDirectlyUnderTheClassesRootIsRemovedWhole) {
   // backslash, which the real registry refuses below HKEY_LOCAL_MACHINE.
   MakeKey(HKEY_CLASSES_ROOT, scratchClass + "\\shell\\open");
 
-  RemoveRegistryKeyTree(kHkeyClassesRoot, "", scratchClass, false);
+  RemoveRegistryKeyTree(kHkeyClassesRoot, "", scratchClass, OpenFailures::kQuiet);
 
   const std::string text = "HKEY_CLASSES_ROOT\\" + scratchClass;
   const std::vector<std::string> expected = {"Removed registry key " + text + "\\shell\\open",
@@ -153,13 +154,15 @@ TEST_F(EngineOnWindows, ValueIsReportedThenRemovedAndItsKeyStays) {
   SetString(HKEY_CURRENT_USER, scratchKey, "Other", "");
   const std::string text = "HKEY_CURRENT_USER\\" + scratchKey + "\\C:\\Apps\\The Quazium\\";
 
-  ui.options.reallyRemove = 0;
-  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\", false);
+  ui.options.passMode = PassMode::kSearch;
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\",
+                      OpenFailures::kQuiet);
   EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, scratchKey, "C:\\Apps\\The Quazium\\"));
   g_pass = CPassState{};
-  ui.options.reallyRemove = 1;
-  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\", false);
-  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "Missing", false);
+  ui.options.passMode = PassMode::kRemove;
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "C:\\Apps\\The Quazium\\",
+                      OpenFailures::kQuiet);
+  RemoveRegistryValue(kHkeyCurrentUser, scratchKey, "Missing", OpenFailures::kQuiet);
 
   const std::vector<std::string> expected = {"Registry value " + text,
                                              "Removed registry value " + text};
@@ -175,12 +178,12 @@ TEST_F(EngineOnWindows, ReadOnlyFileGoesWithItsFolderWithoutALineOfItsOwn) {
   MakeFile(app + "\\Data\\a.dat");
   SetFileAttributesA((app + "\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
 
-  RemoveFolderTree(app, true);
+  RemoveFolderTree(app, FileKind::kApplication);
 
   const std::vector<std::string> expected = {"Removed folder " + app + "\\Data",
                                              "Removed folder " + app};
   EXPECT_EQ(ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_FALSE(PathExists(app));
 }
 
@@ -220,14 +223,14 @@ TEST_F(EngineOnWindows, FileHeldOpenGoesAtTheNextRestartWithItsFolder) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const std::vector<std::string> before = PendingRestartStrings();
 
-  RemoveFolderTree(app, true);
+  RemoveFolderTree(app, FileKind::kApplication);
   CloseHandle(held);
 
   const std::vector<std::string> expected = {
       "Unable to remove file " + exe + " (errno 13; removed at the next restart)",
       "Unable to remove folder " + app + " (errno 41; removed at the next restart)"};
   EXPECT_EQ(ui.lines, expected);
-  EXPECT_EQ(g_failedCount, 2);
+  EXPECT_EQ(g_pass.failedCount, 2);
   EXPECT_EQ(g_pass.scheduledCount, 2);
   EXPECT_TRUE(PathExists(exe));
   std::vector<std::string> added = PendingRestartStrings();
@@ -262,8 +265,8 @@ TEST_F(EngineOnWindows, FileHeldOpenGoesAtTheNextRestartWithItsFolder) {
 
 TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
   // Asked in search mode: a walk that was not refused would only report, never remove.
-  ui.options.reallyRemove = 0;
-  g_startupFacts.systemRootFolder = Environment("SystemRoot");
+  ui.options.passMode = PassMode::kSearch;
+  g_run.startupFacts.systemRootFolder = Environment("SystemRoot");
   const std::string systemRoot = Environment("SystemRoot");
   const std::string programFiles = Environment("ProgramFiles");
   const std::string profile = Environment("USERPROFILE");
@@ -281,20 +284,20 @@ TEST_F(EngineOnWindows, SystemFoldersAreRefused) {
   };
   std::vector<std::string> expected;
   for (const std::string& request : requests) {
-    RemoveFolderTree(request, true);
+    RemoveFolderTree(request, FileKind::kApplication);
     expected.push_back("Unable to open folder " + request + " (protected folder)");
   }
   EXPECT_EQ(ui.lines, expected);
-  EXPECT_EQ(g_failedCount, static_cast<int>(requests.size()));
-  EXPECT_EQ(g_handledFolders.GetSize(), 0u);
+  EXPECT_EQ(g_pass.failedCount, static_cast<int>(requests.size()));
+  EXPECT_EQ(g_pass.handledFolders.GetSize(), 0u);
 
   // The installer's cache folder of a product lies inside the Windows folder and is removed.
   const std::string cache = systemRoot + "\\Installer\\{QZENGINE-TEST-" +
                             std::to_string(GetCurrentProcessId()) + "}";
   MakeFile(cache + "\\package.msi");
   ui.lines.clear();
-  ui.options.reallyRemove = 1;
-  RemoveFolderTree(cache, false);
+  ui.options.passMode = PassMode::kRemove;
+  RemoveFolderTree(cache, FileKind::kInstallerOrShortcut);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Removed folder " + cache});
   EXPECT_FALSE(PathExists(cache));
   DeleteScratchTree(cache);
@@ -311,14 +314,14 @@ TEST_F(EngineOnWindows, LinkInsideATreeIsNotFollowed) {
   MakeFile(target + "\\Sub\\deep.txt");
   if (!MakeFolderLink(link, target)) GTEST_SKIP() << "no directory link can be made here";
 
-  ui.options.reallyRemove = 0;
-  RemoveFolderTree(app, true);
+  ui.options.passMode = PassMode::kSearch;
+  RemoveFolderTree(app, FileKind::kApplication);
   EXPECT_EQ(ui.lines, (std::vector<std::string>{"Folder " + link, "Folder " + app}));
 
   g_pass = CPassState{};
   ui.lines.clear();
-  ui.options.reallyRemove = 1;
-  RemoveFolderTree(app, true);
+  ui.options.passMode = PassMode::kRemove;
+  RemoveFolderTree(app, FileKind::kApplication);
   // Windows removes the link itself. Wine's folder removal looks through a link: it refuses
   // one whose target holds anything (errno 41), so the tree stays with the link in it.
   const std::vector<std::string> expected =
@@ -400,7 +403,7 @@ TEST_F(EngineOnWindows, SystemFoldersAreKnownUnderOtherSpellings) {
   }
   EXPECT_FALSE(IsProtectedFolder(drive + "\\" + user + "\\qz-identity-" + tag + "\\The Quazium"));
 
-  RemoveFolderTree(drive + "\\" + user + "\\Desktop", true);
+  RemoveFolderTree(drive + "\\" + user + "\\Desktop", FileKind::kApplication);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Unable to remove folder " + drive + "\\" + user +
                                                "\\Desktop (protected folder)"});
   EXPECT_TRUE(PathExists(mine));
@@ -439,18 +442,18 @@ TEST_F(EngineOnWindows, KeyTreesOfAnyDepth) {
   std::string bottom = "HKEY_CURRENT_USER\\" + scratchKey + "\\Deep";
   for (int level = 1; level < depth; ++level) bottom += "\\Level";
 
-  ui.options.reallyRemove = 0;
-  ScanRegistryForProduct(kHkeyCurrentUser, scratchKey, true, false);
+  ui.options.passMode = PassMode::kSearch;
+  ScanRegistryForProduct(kHkeyCurrentUser, scratchKey, ScanPurpose::kReportMatches);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Found registry value " + bottom + "\\Recent"});
 
   g_pass = CPassState{};
   ui.lines.clear();
-  ui.options.reallyRemove = 1;
-  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Deep", false);
+  ui.options.passMode = PassMode::kRemove;
+  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Deep", OpenFailures::kQuiet);
   ASSERT_EQ(ui.lines.size(), static_cast<std::size_t>(depth));
   EXPECT_EQ(ui.lines.front(), "Removed registry key " + bottom);
   EXPECT_EQ(ui.lines.back(), "Removed registry key HKEY_CURRENT_USER\\" + scratchKey + "\\Deep");
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, scratchKey + "\\Deep"));
 }
 
@@ -465,7 +468,7 @@ namespace {
 TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
   const std::string systemRoot = Environment("SystemRoot");
   ASSERT_FALSE(systemRoot.empty());
-  g_startupFacts.systemRootFolder = systemRoot;
+  g_run.startupFacts.systemRootFolder = systemRoot;
   const std::string system32 = systemRoot + "\\System32";
   char shortName[MAX_PATH + 1] = {};
   ASSERT_GT(GetShortPathNameA((system32 + "\\drivers").c_str(), shortName, sizeof shortName), 0u);
@@ -474,17 +477,17 @@ TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
   const std::string link = scratchFolder + "\\Sys";
   const bool linked = MakeFolderLink(link, system32);
 
-  ui.options.reallyRemove = 0;  // a walk that was not refused would only report
+  ui.options.passMode = PassMode::kSearch;  // a walk that was not refused would only report
   std::vector<std::string> folders = {system32, upper, shortName, systemRoot + "\\Fonts"};
   if (linked) folders.push_back(link);
   std::vector<std::string> expected;
   for (const std::string& request : folders) {
     g_pass = CPassState{};  // one pass per request: a pass reports a refused folder once
-    RemoveFolderTree(request, true);
+    RemoveFolderTree(request, FileKind::kApplication);
     expected.push_back("Unable to open folder " + request + " (protected folder)");
   }
   if (linked) {
-    RemoveFile(link + "\\kernel32.dll", false);
+    RemoveFile(link + "\\kernel32.dll", FileKind::kInstallerOrShortcut);
     expected.push_back("Unable to open file " + link + "\\kernel32.dll (protected folder)");
   }
   EXPECT_EQ(ui.lines, expected);
@@ -494,8 +497,8 @@ TEST_F(EngineOnWindows, NothingInsideTheWindowsFolderGoes) {
                             std::to_string(GetCurrentProcessId()) + "}";
   MakeFile(cache + "\\package.msi");
   ui.lines.clear();
-  ui.options.reallyRemove = 1;
-  RemoveFile(cache + "\\package.msi", false);
+  ui.options.passMode = PassMode::kRemove;
+  RemoveFile(cache + "\\package.msi", FileKind::kInstallerOrShortcut);
   EXPECT_EQ(ui.lines, std::vector<std::string>{"Removed file " + cache + "\\package.msi"});
   DeleteScratchTree(cache);
   if (linked) RemoveFolderLink(link);

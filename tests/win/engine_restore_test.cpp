@@ -288,7 +288,7 @@ bool KeyHasValue(HKEY root, const std::string& path, const std::string& name) {
 TEST_F(RestoreOnWindows, AForgedBackupWritesOnlyWhereARemovalMayTake) {
   char systemRoot[MAX_PATH + 1] = {};
   ASSERT_GT(GetEnvironmentVariableA("SystemRoot", systemRoot, sizeof systemRoot), 0u);
-  g_startupFacts.systemRootFolder = systemRoot;
+  g_run.startupFacts.systemRootFolder = systemRoot;
   const std::string tag = std::to_string(GetCurrentProcessId());
   const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   const std::string evilName = "QZRestoreTest-" + tag;
@@ -343,9 +343,9 @@ TEST_F(RestoreOnWindows, ARemovalsBackupRestoresNamesWithLineBreaksAndSurvivesAZ
 
   g_run.backupRoot = scratch + "\\logs";
   MakeFolders(g_run.backupRoot);
-  ui.options.reallyRemove = 1;
-  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", false);
-  RemoveFile(file, false);
+  ui.options.passMode = PassMode::kRemove;
+  RemoveRegistryKeyTree(kHkeyCurrentUser, scratchKey, "Product", OpenFailures::kQuiet);
+  RemoveFile(file, FileKind::kInstallerOrShortcut);
   const std::string made = FinishPassBackup();
   ASSERT_FALSE(made.empty());
   ASSERT_EQ(OpenDeep(HKEY_CURRENT_USER, keyPath), nullptr);

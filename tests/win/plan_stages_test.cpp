@@ -53,13 +53,13 @@ class WinPlanPass : public ::testing::Test {
     windowsFolder_ = ReadRegistryPath(
         kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot");
     ASSERT_FALSE(windowsFolder_.empty());
-    g_startupFacts.systemRootFolder = windowsFolder_;
+    g_run.startupFacts.systemRootFolder = windowsFolder_;
     pi::WriteInstallationRegistry(windowsFolder_);
     for (const pi::File& file : pi::kFiles) {
       CreateFileWithFolders(pi::WithWindowsFolder(file.path, windowsFolder_));
     }
-    ui_.options.removalType = 1;
-    ui_.options.whatToRemove = 1;
+    ui_.options.removalType = RemovalType::kComplete;
+    ui_.options.whatToRemove = WhatToRemove::kFilesToo;
   }
 
   void TearDown() override {
@@ -81,10 +81,10 @@ class WinPlanPass : public ::testing::Test {
   }
 
   // One pass of the plan's stages, as the pass loop starts and runs it.
-  void RunPass(int reallyRemove) {
+  void RunPass(PassMode passMode) {
     g_pass = CPassState{};
     ui_.lines.clear();
-    ui_.options.reallyRemove = reallyRemove;
+    ui_.options.passMode = passMode;
     BuildKnownProductTable();
     pi::RunInstallationStages();
   }
@@ -118,17 +118,17 @@ TEST_F(WinPlanPass, SearchThenCompleteRemovalThenNothingLeftToFind) {
   const auto all = [](const pi::Value&) { return true; };
   const auto others = [](const pi::Value& value) { return !value.ours; };
 
-  RunPass(0);
-  EXPECT_EQ(g_failedCount, 0);
+  RunPass(PassMode::kSearch);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(HasLine("Registry key " CV "Uninstall\\The Quazium V5"));
   EXPECT_TRUE(HasLine("Folder C:\\Program Files\\The Quazium\\Data"));
   EXPECT_TRUE(HasLine("Registry key HKEY_CLASSES_ROOT\\Installer\\Products\\" PACKED));
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(all));
   EXPECT_EQ(FilesPresent(true).size(), 4u);
 
-  RunPass(1);
+  RunPass(PassMode::kRemove);
   EXPECT_EQ(ui_.lines, pi::CompleteRemovalLines(windowsFolder_));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(others));
   EXPECT_EQ(FilesPresent(true), std::vector<std::string>{});
   EXPECT_EQ(FilesPresent(false).size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(WinPlanPass, SearchThenCompleteRemovalThenNothingLeftToFind) {
             ERROR_SUCCESS);
   if (maker) RegCloseKey(maker);
 
-  RunPass(0);
+  RunPass(PassMode::kSearch);
   EXPECT_EQ(ui_.lines, std::vector<std::string>{});
 }
 
@@ -168,8 +168,8 @@ TEST_F(WinPlanPass, TheX64ProgramTakesBothViewsAndEveryKeyUnderOneName) {
 
   // A search with the deep scan: the stages name the 32-bit traces, and the deep scan finds none
   // of them again, neither under their own names nor through Wine's links.
-  RunPass(0);
-  EXPECT_EQ(g_failedCount, 0);
+  RunPass(PassMode::kSearch);
+  EXPECT_EQ(g_pass.failedCount, 0);
   EXPECT_TRUE(HasLine("Registry key HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\"
                       "CurrentVersion\\Uninstall\\The Quazium V5"));
   EXPECT_TRUE(HasLine("Registry key HKEY_CLASSES_ROOT\\Wow6432Node\\.qzp"));
@@ -188,9 +188,9 @@ TEST_F(WinPlanPass, TheX64ProgramTakesBothViewsAndEveryKeyUnderOneName) {
   EXPECT_EQ(pi::ValuesPresent(pi::kValues32),
             pi::ValuesWhere(pi::kValues32, [](const pi::Value&) { return true; }));
 
-  RunPass(1);
+  RunPass(PassMode::kRemove);
   EXPECT_EQ(ui_.lines, pi::CompleteRemovalLinesBothViews(windowsFolder_));
-  EXPECT_EQ(g_failedCount, 0);
+  EXPECT_EQ(g_pass.failedCount, 0);
   const auto others = [](const pi::Value& value) { return !value.ours; };
   EXPECT_EQ(pi::TableValuesPresent(), pi::TableValuesWhere(others));
   EXPECT_EQ(pi::ValuesPresent(pi::kValues32), pi::ValuesWhere(pi::kValues32, others));
@@ -199,7 +199,7 @@ TEST_F(WinPlanPass, TheX64ProgramTakesBothViewsAndEveryKeyUnderOneName) {
   }
   EXPECT_FALSE(Exists("C:\\Program Files (x86)\\The Quazium"));
 
-  RunPass(0);
+  RunPass(PassMode::kSearch);
   EXPECT_EQ(ui_.lines, std::vector<std::string>{});
 }
 
