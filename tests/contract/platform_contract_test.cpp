@@ -691,18 +691,6 @@ TEST_F(PlatformContract, StreamsAppendInTextModeAndReadBackBinary) {
   FileStream missing = 0;
   EXPECT_EQ(p->CrtFopen(Folder("missing.txt"), "rb", &missing), kEnoent);
   EXPECT_EQ(p->CrtFopen(Folder("Missing\\new.txt"), "at", &missing), kEnoent);
-
-  // A read-only file is neither appended to nor rewritten, and stays as it was.
-  const std::string readOnly = Folder("ro.txt");
-  world_->MakeFile(readOnly, "x");
-  ASSERT_EQ(p->CrtChmod(readOnly, 0x100), 0);  // _S_IREAD: read-only
-  for (const char* mode : {"at", "wt"}) {
-    SCOPED_TRACE(mode);
-    FileStream refused = 0;
-    EXPECT_EQ(p->CrtFopen(readOnly, mode, &refused), kEacces);
-  }
-  EXPECT_EQ(ReadAll(readOnly), "x");
-  ASSERT_EQ(p->CrtChmod(readOnly, kModeReadWrite), 0);
 }
 
 TEST_F(PlatformContract, FileHeldOpenElsewhereCannotBeRemovedOrRenamed) {

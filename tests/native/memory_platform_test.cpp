@@ -410,8 +410,12 @@ TEST(MemoryFiles, StreamsWriteTextWithCrLfAndReadBinaryAsStored) {
   EXPECT_EQ(p.OpenHandleCount(), 0);
 }
 
+// A read-only file refuses writing as Windows does. Not a contract row: Wine maps the read-only
+// attribute to the file's mode bits, which do not hold for root, as whom the tests run there.
 TEST(MemoryFiles, FopenFailures) {
   CMemoryPlatform p;
+  p.AddFile("C:\\Docs\\ro.txt", "x");
+  p.SetReadOnly("C:\\Docs\\ro.txt", true);
   p.AddFolder("C:\\Docs\\Folder");
   struct Case {
     const char* path;
@@ -420,6 +424,8 @@ TEST(MemoryFiles, FopenFailures) {
   } cases[] = {
       {"C:\\Docs\\missing.txt", "rb", kEnoent},
       {"C:\\NoFolder\\new.txt", "w", kEnoent},
+      {"C:\\Docs\\ro.txt", "at", kEacces},
+      {"C:\\Docs\\ro.txt", "wt", kEacces},
       {"C:\\Docs\\Folder", "rb", kEacces},
       {"C:\\Docs\\x.txt", "q", kEinval},
       {"relative.txt", "w", kEnoent},
@@ -429,6 +435,7 @@ TEST(MemoryFiles, FopenFailures) {
     FileStream stream = 0;
     EXPECT_EQ(p.CrtFopen(c.path, c.mode, &stream), c.expected);
   }
+  EXPECT_EQ(p.FileContents("C:\\Docs\\ro.txt"), "x");
   EXPECT_EQ(p.OpenHandleCount(), 0);
 }
 
