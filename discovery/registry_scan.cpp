@@ -128,8 +128,9 @@ bool StringDataOf(RegKey key, const std::string& valueName, const CValueBytes* e
 // Examines one value of the key at path; learns into state and shows what matches. enumerated:
 // the type and data that came with the name, or null when the data is still to be read.
 void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::string& valueName,
-                  const CValueBytes* enumerated, bool reportMatches, bool learnProductCodes,
-                  CKeyState* state) {
+                  const CValueBytes* enumerated, ScanPurpose purpose, CKeyState* state) {
+  const bool reportMatches = purpose == ScanPurpose::kReportMatches;
+  const bool learnProductCodes = purpose == ScanPurpose::kLearnProductCodes;
   const std::string upperName = UpperAnsi(valueName);
   bool matched = reportMatches && UpperMentionsAny(upperName);
   std::string data;
@@ -164,8 +165,8 @@ void ExamineValue(RegKey root, const std::string& path, RegKey key, const std::s
 // keeps of its letters names the product, the item gets its failure line; other such names are
 // not the product's as far as the scan can tell, and are passed over.
 void ReportLossyMatch(RegKey root, const std::string& path, ItemKind kind,
-                      const std::string& lossyName, bool reportMatches) {
-  if (!reportMatches || !UpperMentionsAny(UpperAnsi(lossyName))) return;
+                      const std::string& lossyName, ScanPurpose purpose) {
+  if (purpose != ScanPurpose::kReportMatches || !UpperMentionsAny(UpperAnsi(lossyName))) return;
   ReportItem(kind, RegistryPathText(root, path.empty() ? lossyName : path + "\\" + lossyName),
              kNameNotInCodePage);
 }
@@ -174,10 +175,10 @@ void ReportLossyMatch(RegKey root, const std::string& path, ItemKind kind,
 // is 0 to open the key from the root. Each subkey is opened relative to its parent's open handle,
 // so a tree of any depth is walked (the ANSI calls refuse a path of more than 260 characters).
 void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::string& path,
-             bool reportMatches, bool learnProductCodes) {
+             ScanPurpose purpose) {
   const std::string keyText = RegistryPathText(root, path);
   if (g_pass.handledKeys.Contains(keyText)) return;
-  if (reportMatches && UpperMentionsAny(UpperAnsi(path))) {
+  if (purpose == ScanPurpose::kReportMatches && UpperMentionsAny(UpperAnsi(path))) {
     ReportFound(ItemKind::kRegistryKey, keyText);
     return;
   }
@@ -211,13 +212,13 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
       // The name alone; a name the code page cannot hold comes back in its lossy form (1113).
       const long status = EnumValueName(key, index, counts.longestValueName, &valueName);
       if (status == kErrorNoUnicodeTranslation) {
-        ReportLossyMatch(root, path, ItemKind::kRegistryValue, valueName, reportMatches);
+        ReportLossyMatch(root, path, ItemKind::kRegistryValue, valueName, purpose);
         continue;
       }
       if (status != kErrorSuccess) continue;
       withData = nullptr;
     }
-    ExamineValue(root, path, key, valueName, withData, reportMatches, learnProductCodes, &state);
+    ExamineValue(root, path, key, valueName, withData, purpose, &state);
   }
   if (!state.productCode.empty()) {
     AddKnownProduct(state.displayName, state.displayVersion, state.productCode);
@@ -230,15 +231,14 @@ void ScanKey(RegKey parent, const std::string& name, RegKey root, const std::str
     std::string name;
     const long status = EnumSubkeyName(key, index, counts.longestSubkeyName, &name);
     if (status == kErrorNoUnicodeTranslation) {
-      ReportLossyMatch(root, path, ItemKind::kRegistryKey, name, reportMatches);
+      ReportLossyMatch(root, path, ItemKind::kRegistryKey, name, purpose);
       continue;
     }
     if (status != kErrorSuccess) {
       AppendResult(StatusDetail("RegEnumKeyEx", status));
       continue;
     }
-    ScanKey(key, name, root, path.empty() ? name : path + "\\" + name, reportMatches,
-            learnProductCodes);
+    ScanKey(key, name, root, path.empty() ? name : path + "\\" + name, purpose);
   }
 }
 
@@ -259,6 +259,5 @@ int ProductCodeNameMismatch(const std::string& name) {
 }
 
 void ScanRegistryForProduct(RegKey root, const std::string& path, ScanPurpose purpose) {
-  ScanKey(0, std::string(), root, path, purpose == ScanPurpose::kReportMatches,
-          purpose == ScanPurpose::kLearnProductCodes);
+  ScanKey(0, std::string(), root, path, purpose);
 }

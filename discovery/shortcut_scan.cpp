@@ -64,7 +64,7 @@ namespace {
 // really-remove mode it is empty; in search mode it holds nothing but the product shortcuts that
 // this pass found in it and the folders below it that this scan took.
 bool LeftEmpty(const std::string& folder, const CStringArray& takenFolders) {
-  const bool reallyRemove = CurrentOptions().passMode != PassMode::kSearch;
+  const bool reallyRemove = ReallyRemove();
   FindEntry entry;
   CWin32Find search;
   if (!g_platform->FindFirstFileA(folder + "\\*", &entry, search.Put())) return true;
@@ -121,6 +121,5 @@ bool ScanFolderForShortcuts(const std::string& base, const std::string& sub,
     return false;
   if (!LeftEmpty(folder, takenFolders) || IsProtectedFolder(folder)) return false;
   RemoveFolderTree(folder, FileKind::kInstallerOrShortcut);
-  return CurrentOptions().passMode == PassMode::kSearch ||
-         g_platform->CrtAccess(folder, 0) == kEnoent;
+  return !ReallyRemove() || g_platform->CrtAccess(folder, 0) == kEnoent;
 }

@@ -53,7 +53,7 @@ void RemoveSettingsKey(RegKey root, const std::string& parent, const char* keyNa
                        bool makersKey) {
   const bool onlyProduct = makersKey && MakersKeyHoldsOnlyTheProduct(root, parent);
   RemoveRegistryKeyTree(root, parent, keyName, OpenFailures::kQuiet);
-  const bool searching = CurrentOptions().passMode == PassMode::kSearch;
+  const bool searching = !ReallyRemove();
   if (onlyProduct && (searching || MakersKeyIsEmpty(root, parent))) {
     const std::size_t cut = parent.rfind('\\');
     RemoveRegistryKeyTree(root, parent.substr(0, cut), parent.substr(cut + 1),

@@ -168,9 +168,7 @@ bool ReadValueAt(RegKey key, std::uint32_t index, const CKeyCounts& counts, CReg
 
 }  // namespace
 
-bool BackupsKept() {
-  return CurrentOptions().passMode != PassMode::kSearch && !g_run.backupRoot.empty();
-}
+bool BackupsKept() { return ReallyRemove() && !g_run.backupRoot.empty(); }
 
 bool BackUpKey(RegKey key, const std::string& keyText, const CKeyCounts& counts) {
   CRegFileKey section;

@@ -1,5 +1,5 @@
 // The parts of a restore (engine/backup/restore.h): the backup's items as items.txt lists them, the
-// restore's report lines, and its registry and file halves. Used by engine/restore*.cpp only.
+// restore's report lines, and its registry and file halves. Used by engine/backup/restore*.cpp only.
 #pragma once
 
 #include <cstddef>

@@ -268,7 +268,6 @@ std::string SectionProblem(const CBackupItem& item, const CRegFileKey& section,
 void RestoreSection(CKeyWalk& walk, CUsersReach& users, const CBackupItem& item,
                     const CRegFileKey& section, std::size_t number) {
   const bool isKey = item.kind == ItemKind::kRegistryKey;
-  const ItemKind kind = item.kind;  // kRegistryKey or kRegistryValue
   RegKey root = 0;
   std::string path;
   std::string failure = SectionProblem(item, section, number, &root, &path);
@@ -278,16 +277,16 @@ void RestoreSection(CKeyWalk& walk, CUsersReach& users, const CBackupItem& item,
   if (failure.empty() && (root != kHkeyUsers || users.Reach(walk, &names, &failure)))
     walk.Reach(root, names, &key, &made, &failure);
   if (!failure.empty()) {
-    ReportNotRestored(kind, item.path, failure);
+    ReportNotRestored(item.kind, item.path, failure);
     return;
   }
 
   if (!isKey) {
     switch (RestoreValue(key, section.values.front(), &failure)) {
-      case ValueFate::kSet: ReportRestored(kind, item.path); break;
+      case ValueFate::kSet: ReportRestored(item.kind, item.path); break;
       case ValueFate::kThere: break;
-      case ValueFate::kExists: ReportNotRestored(kind, item.path, kRestoreExists); break;
-      case ValueFate::kFailed: ReportNotRestored(kind, item.path, failure); break;
+      case ValueFate::kExists: ReportNotRestored(item.kind, item.path, kRestoreExists); break;
+      case ValueFate::kFailed: ReportNotRestored(item.kind, item.path, failure); break;
     }
     return;
   }
@@ -305,7 +304,7 @@ void RestoreSection(CKeyWalk& walk, CUsersReach& users, const CBackupItem& item,
         break;
     }
   }
-  if (made || valueSet) ReportRestored(kind, item.path);
+  if (made || valueSet) ReportRestored(item.kind, item.path);
   for (const auto& [valueText, reason] : unrestored)
     ReportNotRestored(ItemKind::kRegistryValue, valueText, reason);
 }
@@ -336,11 +335,10 @@ void RestoreRegistryItems(const std::string& backupFolder,
   for (std::size_t i = 0; i < items.size(); ++i) {
     YieldToUi();
     const CBackupItem& item = *items[i];
-    const ItemKind kind = item.kind;
     if (!unreadable.empty()) {
-      ReportNotRestored(kind, item.path, unreadable);
+      ReportNotRestored(item.kind, item.path, unreadable);
     } else if (i >= sections.size()) {
-      ReportNotRestored(kind, item.path,
+      ReportNotRestored(item.kind, item.path,
                         damaged.empty() ? "missing from registry.reg" : "its section is damaged");
     } else {
       RestoreSection(walk, users, item, sections[i], i + 1);

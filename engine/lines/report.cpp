@@ -62,7 +62,7 @@ void ReportItemLine(ItemAction action, const CReportedItem& item) {
 
 void ReportItem(ItemKind kind, const std::string& path, const std::string& detail,
                 bool scheduled) {
-  const bool reallyRemove = CurrentOptions().passMode != PassMode::kSearch;
+  const bool reallyRemove = ReallyRemove();
   CReportedItem item{kind, path, ItemOutcome::kFound, detail};
   if (detail.empty()) {
     item.outcome = reallyRemove ? ItemOutcome::kRemoved : ItemOutcome::kFound;

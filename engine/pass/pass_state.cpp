@@ -11,3 +11,5 @@ void YieldToUi() { g_ui->YieldToUi(); }
 void AppendResult(const std::string& text) { g_ui->AppendResult(text); }
 
 RemovalOptions CurrentOptions() { return g_ui->Options(); }
+
+bool ReallyRemove() { return CurrentOptions().passMode != PassMode::kSearch; }

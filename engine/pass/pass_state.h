@@ -34,8 +34,8 @@ enum class WhatToRemove {
 // from the dialog or, for a pass from the command line, from /search or /remove. A restore runs
 // with kNone.
 //
-// The engine and the stages ask only whether the mode is kSearch: every other mode removes, and
-// kNone (which no pass starts with) counts as removing there. The window tells kNone apart where
+// The engine and the stages ask only whether the mode is kSearch (ReallyRemove): every other mode
+// removes, and kNone (which no pass starts with) counts as removing there. The window tells kNone apart where
 // it can meet it (a restore, a choice not made yet).
 enum class PassMode {
   kNone,
@@ -93,6 +93,10 @@ extern IPassUi* g_ui;
 void YieldToUi();
 void AppendResult(const std::string& text);
 RemovalOptions CurrentOptions();
+// Whether the pass removes what it finds, read from the choices at the moment of the call: every
+// pass mode but kSearch removes (kNone, which no pass starts with, included). The engine, the
+// stages and the scans ask this, never the mode itself.
+bool ReallyRemove();
 
 // What a pass starts from nothing: a pass start assigns a new value (g_pass = CPassState{}), so
 // nothing of the previous pass can be forgotten in the reset.

@@ -33,8 +33,6 @@ enum class Fate {
 
 bool IsLink(std::uint32_t attributes) { return (attributes & kAttrReparsePoint) != 0; }
 
-bool ReallyRemove() { return CurrentOptions().passMode != PassMode::kSearch; }
-
 // The first checks every file and folder request goes through: an application item under the
 // choice "registry entries, installer files and shortcuts only" is not handled (with no choice
 // made it is), and neither is a path that does not exist (any other outcome of _access counts as

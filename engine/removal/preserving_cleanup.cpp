@@ -69,7 +69,7 @@ void SortSubkeys(RegKey key, KeyContents* contents) {
 // and not in a removal, where it is still there because its removal failed.
 std::uint32_t RemoveValues(RegKey key, RegKey root, const std::string& keyPath,
                            const std::vector<std::string>& names) {
-  const bool reallyRemove = CurrentOptions().passMode != PassMode::kSearch;
+  const bool reallyRemove = ReallyRemove();
   std::uint32_t counted = 0;
   for (const std::string& name : names) {
     const ValueTaken taken = RemoveValueOfOpenKey(key, root, keyPath, name);

@@ -125,7 +125,7 @@ class CTreeRemoval {
   // The pending keys go (in really-remove mode) and are reported, in the order their walks
   // ended. ownParent, when given, is closed after the keys go and before their lines.
   void Flush(CRegKey* ownParent) {
-    const bool removing = CurrentOptions().passMode != PassMode::kSearch;
+    const bool removing = ReallyRemove();
     bool recorded = true;
     if (removing && BackupsKept()) {
       for (const auto& entry : pending_) {

@@ -14,7 +14,7 @@ namespace {
 // the detail of its line: empty when it went (or, searching, when it is there to go).
 std::string TakeValue(RegKey key, RegKey root, const std::string& keyPath,
                       const std::string& valueName) {
-  if (CurrentOptions().passMode == PassMode::kSearch) return std::string();
+  if (!ReallyRemove()) return std::string();
   if (BackupsKept() && !BackUpValue(key, RegistryPathText(root, keyPath), valueName)) {
     return kBackupFailed;  // the value stays
   }

@@ -1,6 +1,8 @@
 // The contract cases' world natively: a fresh in-memory platform per case.
-#include "tests/support/memory_platform.h"
+#include <gtest/gtest.h>
+
 #include "tests/contract/contract_world.h"
+#include "tests/support/memory_platform.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ class CMemoryWorld : public CContractWorld {
     // What every Windows environment has, as Wine spells it.
     memory_.SetEnvironment("SystemRoot", "C:\\windows");
   }
+  // Every case closes what it opened: a key, search or stream handle left open here is a handle
+  // the platform failed to close or the case leaked (the real platform cannot count its handles).
+  ~CMemoryWorld() override { EXPECT_EQ(memory_.OpenHandleCount(), 0); }
   void MakeFolder(const std::string& path) override { memory_.AddFolder(path); }
   void MakeFile(const std::string& path, const std::string& bytes) override {
     memory_.AddFile(path, bytes);
