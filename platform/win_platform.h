@@ -13,6 +13,13 @@
 //   refused with EINVAL instead of being passed to the runtime.
 // The x64 build sees the 64-bit registry view and the x86 build the 32-bit one; no WOW64 flags
 // are added.
+//
+// The implementation is split by idea, one file each: win_platform_registry.cpp (the registry),
+// win_platform_files.cpp (files, searches, identities, moves and copies, durability),
+// win_platform_own_folders.cpp (the tool's own folders and files, and their trust),
+// win_platform_users.cpp (the running account, privileges and users' hives) and
+// win_platform_text.cpp (names the code page cannot hold); win_platform_internal.h holds what
+// they share.
 #pragma once
 
 #include "platform/platform.h"
