@@ -32,18 +32,24 @@ constexpr char kHead[] =
     "  border-bottom: 1px solid #d0d7de; }\n"
     "p.meta { margin: 0; color: #57606a; }\n"
     "p.none { margin: 0; color: #57606a; font-style: italic; }\n"
+    "p.verdict { margin: 10px 0 0; font-size: 16px; font-weight: 600; }\n"
     "code { font-family: Consolas, \"DejaVu Sans Mono\", monospace; font-size: 13px; }\n"
     "table { border-collapse: collapse; width: 100%; background: #fff;\n"
     "  border: 1px solid #d0d7de; }\n"
     "th, td { padding: 5px 8px; text-align: left; vertical-align: top;\n"
     "  border-bottom: 1px solid #e6eaee; }\n"
+    "td { overflow-wrap: anywhere; }\n"
+    "td.b { min-width: 230px; }\n"
+    "td.c { min-width: 160px; }\n"
     "th { background: #eef1f4; font-weight: 600; white-space: nowrap; }\n"
     "tbody tr:nth-child(even) td { background: #f9fafb; }\n"
     ".n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }\n"
     ".t { white-space: nowrap; }\n"
     ".p { font-family: Consolas, \"DejaVu Sans Mono\", monospace; font-size: 12px;\n"
     "  overflow-wrap: anywhere; }\n"
-    ".chart { background: #fff; border: 1px solid #d0d7de; padding: 10px 12px; }\n"
+    ".sub { color: #57606a; font-size: 12px; margin-top: 1px; }\n"
+    ".chart { display: inline-block; background: #fff; border: 1px solid #d0d7de;\n"
+    "  padding: 10px 16px 4px 4px; }\n"
     ".chart text { font-size: 13px; fill: #1f2328; }\n"
     ".badge { display: inline-block; padding: 0 8px; border-radius: 9px; color: #fff;\n"
     "  font-size: 12px; white-space: nowrap; }\n"
@@ -84,6 +90,20 @@ void AppendHeader(const CFleet& fleet, const CFleetPageInfo& info, std::string* 
            Html(AnsiToUtf8(info.folder)) + "</code>";
   if (!info.madeAt.empty()) *page += ", made " + ShownTime(info.madeAt) + " UTC";
   *page += " by The Quazium Removal Tool " + Html(AnsiToUtf8(info.toolVersion)) + ".</p>\n";
+  // The answer to "where are we?" in one line.
+  const std::vector<std::int64_t> counts = CountsByState(fleet);
+  const std::int64_t computers = static_cast<std::int64_t>(fleet.computers.size());
+  const std::int64_t done = counts[static_cast<int>(FleetState::kCleaned)] +
+                            counts[static_cast<int>(FleetState::kClean)];
+  const std::int64_t unreadable = counts[static_cast<int>(FleetState::kUnreadable)];
+  *page += "<p class=\"verdict\">";
+  *page += computers == 0 ? std::string("No computer's report was found.")
+                          : Number(done) + " of " + Plural(computers, "computer is", "computers are") +
+                                " clean or cleaned.";
+  if (unreadable > 0) {
+    *page += " " + Plural(unreadable, "report", "reports") + " could not be read.";
+  }
+  *page += "</p>\n";
 }
 
 // The number of computers in each state as horizontal bars, most severe first.
@@ -180,10 +200,8 @@ void AppendUsers(const CFleet& fleet, std::string* page) {
            "<th class=\"n\">traces</th></tr></thead>\n<tbody>\n" + rows + "</tbody>\n</table>\n";
 }
 
-// Which columns are numbers, shown right-aligned; which hold paths.
-bool IsNumberColumn(int column) { return column == 3 || (column >= 6 && column <= 9); }
-bool IsPathColumn(int column) { return column == 10 || column == 11; }
-
+// The page's table of computers: the table's cells (FleetTableRows), with the report's file shown
+// below the computer and the reason below the state, so that the table fits a screen.
 void AppendComputers(const CFleet& fleet, std::string* page) {
   *page += "<h2>Computers</h2>\n";
   const std::vector<CFleetRow> rows = FleetTableRows(fleet);
@@ -191,32 +209,22 @@ void AppendComputers(const CFleet& fleet, std::string* page) {
     *page += "<p class=\"none\">The folder holds no report.</p>\n";
     return;
   }
-  *page += "<table class=\"computers\">\n<thead><tr>";
-  for (int column = 0; column < kFleetColumnCount; ++column) {
-    *page += std::string(IsNumberColumn(column) ? "<th class=\"n\">" : "<th>") +
-             kFleetTableColumns[column] + "</th>";
-  }
-  *page += "</tr></thead>\n<tbody>\n";
+  *page += "<table class=\"computers\">\n<thead><tr><th>computer (report)</th><th>last run</th>"
+           "<th>mode</th><th class=\"n\">exit code</th><th>state</th><th class=\"n\">found</th>"
+           "<th class=\"n\">removed</th><th class=\"n\">failed</th><th class=\"n\">scheduled</th>"
+           "<th>backup folder</th></tr></thead>\n<tbody>\n";
   for (const CFleetRow& row : rows) {
-    *page += "<tr>";
-    for (int column = 0; column < kFleetColumnCount; ++column) {
-      const std::string& cell = row.cells[column];
-      if (column == 4) {
-        *page += "<td>" + Badge(row.state) + "</td>";
-      } else if (column == 1) {
-        *page += "<td class=\"t\">" + (cell.empty() && row.state == FleetState::kUnreadable
-                                           ? std::string()
-                                           : ShownTime(cell)) + "</td>";
-      } else if (row.state == FleetState::kUnreadable && IsNumberColumn(column)) {
-        *page += "<td class=\"n\"></td>";
-      } else {
-        const char* open = IsNumberColumn(column) ? "<td class=\"n\">"
-                           : IsPathColumn(column) ? "<td class=\"p\">"
-                                                  : "<td>";
-        *page += open + Html(cell) + "</td>";
-      }
-    }
-    *page += "</tr>\n";
+    const std::vector<std::string>& cell = row.cells;
+    const bool unreadable = row.state == FleetState::kUnreadable;
+    *page += "<tr><td class=\"c\">" + Html(cell[0]) + "<div class=\"sub p\">" + Html(cell[11]) +
+             "</div></td>";
+    *page += "<td class=\"t\">" + (unreadable ? std::string() : ShownTime(cell[1])) + "</td>";
+    *page += "<td class=\"t\">" + Html(cell[2]) + "</td><td class=\"n\">" + Html(cell[3]) + "</td>";
+    *page += "<td>" + Badge(row.state) +
+             (cell[5].empty() ? std::string() : "<div class=\"sub\">" + Html(cell[5]) + "</div>") +
+             "</td>";
+    for (int column = 6; column <= 9; ++column) *page += "<td class=\"n\">" + Html(cell[column]) + "</td>";
+    *page += "<td class=\"p b\">" + Html(cell[10]) + "</td></tr>\n";
   }
   *page += "</tbody>\n</table>\n";
 }
@@ -226,10 +234,12 @@ void AppendHistory(const CFleet& fleet, std::string* page) {
   std::string rows;
   for (const CFleetComputer* computer : ComputersBySeverity(fleet)) {
     for (const CFleetEarlierRun& run : computer->earlier) {
-      rows += "<tr><td>" + Html(computer->last.computerName) + "</td><td class=\"t\">" +
-              ShownTime(run.endTime) + "</td><td>" + Html(run.mode) + "</td><td class=\"n\">" +
-              Number(run.exitCode) + "</td><td>" + Badge(run.state) + "</td><td>" +
-              Html(run.reason) + "</td><td class=\"p\">" + Html(AnsiToUtf8(run.reportName)) +
+      rows += "<tr><td class=\"c\">" + Html(computer->last.computerName) + "<div class=\"sub p\">" +
+              Html(AnsiToUtf8(run.reportName)) + "</div></td><td class=\"t\">" +
+              ShownTime(run.endTime) + "</td><td class=\"t\">" + Html(run.mode) +
+              "</td><td class=\"n\">" +
+              Number(run.exitCode) + "</td><td>" + Badge(run.state) +
+              (run.reason.empty() ? std::string() : "<div class=\"sub\">" + Html(run.reason) + "</div>") +
               "</td></tr>\n";
     }
   }
@@ -238,9 +248,9 @@ void AppendHistory(const CFleet& fleet, std::string* page) {
     *page += "<p class=\"none\">Each computer has one run.</p>\n";
     return;
   }
-  *page += "<table class=\"history\">\n<thead><tr><th>computer</th><th>run ended</th><th>mode</th>"
-           "<th class=\"n\">exit code</th><th>state</th><th>reason</th><th>report</th></tr>"
-           "</thead>\n<tbody>\n" + rows + "</tbody>\n</table>\n";
+  *page += "<table class=\"history\">\n<thead><tr><th>computer (report)</th><th>run ended</th>"
+           "<th>mode</th><th class=\"n\">exit code</th><th>state</th></tr></thead>\n<tbody>\n" +
+           rows + "</tbody>\n</table>\n";
 }
 
 }  // namespace

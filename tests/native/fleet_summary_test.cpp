@@ -318,6 +318,9 @@ TEST(FleetPage, ShowsTheChartTheFailuresTheUsersTheComputersAndTheirHistory) {
   EXPECT_NE(page.find("7 computers from 9 reports in <code>C:\\Reports</code>, made 2026-12-16 "
                       "13:00:00 UTC by The Quazium Removal Tool V5.0 revision 1 x64 Edition."),
             std::string::npos);
+  EXPECT_NE(page.find("<p class=\"verdict\">2 of 7 computers are clean or cleaned. 1 report could "
+                      "not be read.</p>"),
+            std::string::npos);
 
   // The chart: one bar and one count per state, in the order of severity.
   const std::string chart = Section(page, "Computers by state");
@@ -368,33 +371,38 @@ TEST(FleetPage, ShowsTheChartTheFailuresTheUsersTheComputersAndTheirHistory) {
     EXPECT_NE(next, std::string::npos) << name;
     at = next;
   }
-  EXPECT_NE(computers.find("<tr><td>PC-03</td><td class=\"t\">2026-12-16 12:07:00</td>"
-                           "<td>remove</td><td class=\"n\">3010</td><td><span class=\"badge s1\">"
-                           "restart needed</span></td><td></td><td class=\"n\">0</td>"
-                           "<td class=\"n\">0</td><td class=\"n\">0</td><td class=\"n\">1</td>"
-                           "<td class=\"p\">C:\\QZ\\QZRemove Backup\\7</td>"
-                           "<td class=\"p\">run2.json</td></tr>"),
+  EXPECT_NE(computers.find("<tr><td class=\"c\">PC-03<div class=\"sub p\">run2.json</div></td>"
+                           "<td class=\"t\">2026-12-16 12:07:00</td><td class=\"t\">remove</td>"
+                           "<td class=\"n\">3010</td><td><span class=\"badge s1\">restart needed"
+                           "</span></td><td class=\"n\">0</td><td class=\"n\">0</td>"
+                           "<td class=\"n\">0</td><td class=\"n\">1</td>"
+                           "<td class=\"p b\">C:\\QZ\\QZRemove Backup\\7</td></tr>"),
             std::string::npos) << computers;
-  EXPECT_NE(computers.find("<td>search</td><td class=\"n\">1618</td><td><span class=\"badge s3\">"
-                           "not run</span></td><td>another instance of the tool was running</td>"),
+  EXPECT_NE(computers.find("<td class=\"t\">search</td><td class=\"n\">1618</td><td><span class=\"badge s3\">"
+                           "not run</span><div class=\"sub\">another instance of the tool was "
+                           "running</div></td>"),
             std::string::npos);
-  EXPECT_NE(computers.find("<span class=\"badge s6\">unreadable report</span></td>"
-                           "<td>not valid JSON at byte 7</td>"),
+  EXPECT_NE(computers.find("<tr><td class=\"c\"><div class=\"sub p\">broken.json</div></td><td class=\"t\">"
+                           "</td><td class=\"t\"></td><td class=\"n\"></td><td><span class=\"badge s6\">"
+                           "unreadable report</span><div class=\"sub\">not valid JSON at byte 7"
+                           "</div></td>"),
             std::string::npos);
 
   // PC-06's earlier search stays in its history.
   const std::string history = Section(page, "Earlier runs");
-  EXPECT_NE(history.find("<tr><td>PC-06</td><td class=\"t\">2026-12-16 12:02:00</td><td>search"
-                         "</td><td class=\"n\">1</td><td><span class=\"badge s2\">traces found"
-                         "</span></td><td></td><td class=\"p\">run7.json</td></tr>"),
+  EXPECT_NE(history.find("<tr><td class=\"c\">PC-06<div class=\"sub p\">run7.json</div></td>"
+                         "<td class=\"t\">2026-12-16 12:02:00</td><td class=\"t\">search</td>"
+                         "<td class=\"n\">1</td><td><span class=\"badge s2\">traces found"
+                         "</span></td></tr>"),
             std::string::npos) << history;
-  EXPECT_EQ(CountOf(history, "<tr><td>"), 1u);
+  EXPECT_EQ(CountOf(history, "<tr><td"), 1u);
 }
 
 TEST(FleetPage, AnEmptyFleetSaysSo) {
   const std::string page = RenderFleetPage(CFleet(), SampleInfo());
   EXPECT_NE(page.find("0 computers from 0 reports"), std::string::npos);
   EXPECT_NE(page.find("The folder holds no report."), std::string::npos);
+  EXPECT_NE(page.find("No computer's report was found."), std::string::npos);
   EXPECT_NE(page.find("No computer's last run has a failure."), std::string::npos);
   EXPECT_EQ(CountOf(page, "<rect "), 7u);
 }
