@@ -70,11 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CFleet fleet;
   AddFleetRun(&fleet, run);
   const std::string page = RenderFleetPage(fleet, CFleetPageInfo{"C:\\Reports", "", "V5.0"});
-  for (const std::string& text : {run.computerName, run.userName, run.backupFolder}) {
+  // The computer and its backup folder are on the page; the user's name only with traces of the
+  // running account.
+  for (const std::string& text : {run.computerName, run.backupFolder}) {
     const std::string html = FleetHtmlText(text);
     RequireHtmlText(html);
     Require(page.find(html) != std::string::npos);
   }
+  RequireHtmlText(FleetHtmlText(run.userName));
   for (const auto& detail : run.failureDetails) RequireHtmlText(FleetHtmlText(detail.first));
   for (const auto& user : run.userTraces) RequireHtmlText(FleetHtmlText(user.first));
   Require(CountOf(page, "<script") == 0 && CountOf(page, "<tr>") >= 2);
