@@ -75,15 +75,11 @@ bool ReadWhole(FileStream stream, std::uint64_t expectedSize, std::string* bytes
   }
 }
 
-bool ReadReportFile(const std::string& path, std::string* bytes, CFleetRun* run,
-                    std::string* why) {
-  StatInfo info;
-  if (const int error = g_platform->CrtStat(path, &info)) {
-    *why = "cannot be read (errno " + std::to_string(error) + ")";
-    return false;
-  }
+// Reads the report at path, whose size the folder's listing (or _stat) gave as size, into *run.
+bool ReadReportFile(const std::string& path, std::uint64_t size, std::string* bytes,
+                    CFleetRun* run, std::string* why) {
   // Refused unread when it says it is too large; a file that grows meanwhile is cut off below.
-  if (info.size > kFleetReportMaxBytes) {
+  if (size > kFleetReportMaxBytes) {
     *why = "larger than 64 MiB";
     return false;
   }
@@ -92,7 +88,7 @@ bool ReadReportFile(const std::string& path, std::string* bytes, CFleetRun* run,
     *why = "cannot be read (errno " + std::to_string(error) + ")";
     return false;
   }
-  if (!ReadWhole(stream.Get(), info.size, bytes)) {
+  if (!ReadWhole(stream.Get(), size, bytes)) {
     *why = "larger than 64 MiB";
     return false;
   }
@@ -167,11 +163,6 @@ std::vector<std::int64_t> CountsByState(const CFleet& fleet) {
   return counts;
 }
 
-bool ReadFleetReportFile(const std::string& path, CFleetRun* run, std::string* why) {
-  std::string bytes;
-  return ReadReportFile(path, &bytes, run, why);
-}
-
 int ReadFleetFolder(const std::string& folder, CFleet* fleet) {
   StatInfo info;
   if (const int error = g_platform->CrtStat(folder, &info)) return error;
@@ -219,7 +210,8 @@ int ReadFleetFolder(const std::string& folder, CFleet* fleet) {
       CFleetRun run;
       run.reportName = name;
       std::string why;
-      if (ReadReportFile(folder + "\\" + name, &bytes, &run, &why)) {
+      // The listing's size saves a call per report (a round trip to the server under Wine).
+      if (ReadReportFile(folder + "\\" + name, entry.size, &bytes, &run, &why)) {
         AddFleetRun(fleet, std::move(run));
       } else {
         AddUnreadableReport(fleet, name, why);

@@ -60,11 +60,9 @@ std::vector<const CFleetComputer*> ComputersBySeverity(const CFleet& fleet);
 // The number of computers in each state, by FleetState's order; kUnreadable counts the files.
 std::vector<std::int64_t> CountsByState(const CFleet& fleet);
 
-// Reads the report at path (kFleetReportMaxBytes at most, checked before it is read) into *run;
-// false with *why when it cannot be read or is not such a report.
-bool ReadFleetReportFile(const std::string& path, CFleetRun* run, std::string* why);
-
-// Reads every *.json file in folder and below it into *fleet. 0, or the errno when folder itself
-// cannot be listed (ENOENT when it is missing or no folder); a folder below it that cannot be
-// listed is kept as an unreadable line, since reports in it may be missed.
+// Reads every *.json file in folder and below it into *fleet, one at a time: a file that its
+// listing says is larger than kFleetReportMaxBytes is refused unread, and a read stops past it
+// (a listing's size can be short of the truth). 0, or the errno when folder itself cannot be
+// listed (ENOENT when it is missing or no folder); a folder below it that cannot be listed is kept
+// as an unreadable line, since reports in it may be missed.
 int ReadFleetFolder(const std::string& folder, CFleet* fleet);

@@ -5,14 +5,17 @@
     summary_bench.py table RESULTS
 
 run: runs COMMAND (QZRemove.exe /summary under Wine), and adds one line to RESULTS: the label,
-the reports and computers of the folder and the entries of each report, the seconds it took and its peak working set in KiB: the
-largest resident size the process reached, as the kernel accounts it for a finished child (under
-Wine the Windows process is that Linux process, with Wine's own libraries in it). Prints the line;
+the reports and computers of the folder and the entries of each report, the seconds it took, the
+processor seconds it used (user and system: what it cost whatever else ran on the machine) and its
+peak working set in KiB: the largest resident size the process reached, as the kernel accounts
+it for the child as it is reaped (under Wine the Windows process is that Linux process, with
+Wine's own libraries in it; the count starts with this script's own size, about 14 MiB, which the
+child shares until it starts the command). Prints the line;
 exits with the command's exit code.
 table: the medians of each label's runs as a Markdown table, with the working set above the
 summary of an empty folder (label "empty": Wine's and the program's own floor).
 """
-import resource
+import os
 import statistics
 import subprocess
 import sys
@@ -21,11 +24,15 @@ import time
 
 def run(results, label, reports, computers, entries, command):
     started = time.monotonic()
-    process = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    # The accounting of this one child, taken as it is reaped.
+    _, status, usage = os.wait4(process.pid, 0)
     seconds = time.monotonic() - started
-    peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss  # KiB on Linux
-    line = '%s\t%s\t%s\t%s\t%.3f\t%d\t%d' % (label, reports, computers, entries, seconds,
-                                             peak_kib, process.returncode)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    peak_kib = usage.ru_maxrss  # KiB on Linux
+    cpu = usage.ru_utime + usage.ru_stime
+    line = '%s\t%s\t%s\t%s\t%.3f\t%.3f\t%d\t%d' % (label, reports, computers, entries, seconds,
+                                                 cpu, peak_kib, process.returncode)
     with open(results, 'a') as out:
         out.write(line + '\n')
     print(line)
@@ -37,23 +44,25 @@ def table(results):
     order = []
     with open(results) as f:
         for line in f:
-            label, reports, computers, entries, seconds, peak, _ = line.rstrip('\n').split('\t')
+            label, reports, computers, entries, seconds, cpu, peak, _ = line.rstrip('\n').split('\t')
             if label not in runs:
                 order.append(label)
-                runs[label] = (int(reports), int(computers), entries, [], [])
+                runs[label] = (int(reports), int(computers), entries, [], [], [])
             runs[label][3].append(float(seconds))
-            runs[label][4].append(int(peak))
-    floor = statistics.median(runs['empty'][4]) if 'empty' in runs else 0
-    print('| reports | computers | entries each | median s | reports/s | peak working set MiB |'
-          ' above the empty folder MiB |')
-    print('|---:|---:|---:|---:|---:|---:|---:|')
+            runs[label][4].append(float(cpu))
+            runs[label][5].append(int(peak))
+    floor = statistics.median(runs['empty'][5]) if 'empty' in runs else 0
+    print('| reports | computers | entries each | median s | processor s | reports/s |'
+          ' peak working set MiB | above the empty folder MiB |')
+    print('|---:|---:|---:|---:|---:|---:|---:|---:|')
     for label in order:
-        reports, computers, entries, seconds, peaks = runs[label]
+        reports, computers, entries, seconds, cpus, peaks = runs[label]
         s = statistics.median(seconds)
         peak = statistics.median(peaks)
         rate = '%.0f' % (reports / s) if reports and s > 0 else '-'
-        print('| %d | %d | %s | %.3f | %s | %.1f | %.1f |' % (
-            reports, computers, entries, s, rate, peak / 1024, (peak - floor) / 1024))
+        print('| %d | %d | %s | %.3f | %.3f | %s | %.1f | %.1f |' % (
+            reports, computers, entries, s, statistics.median(cpus), rate, peak / 1024,
+            (peak - floor) / 1024))
 
 
 def main():
