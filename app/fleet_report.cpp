@@ -134,8 +134,11 @@ class CReportReader : public nlohmann::json_sax<Json> {
 
   bool start_object(std::size_t) override { return Take(CValue{Token::kObject}); }
   bool start_array(std::size_t) override { return Take(CValue{Token::kArray}); }
+  // Names and texts are copied, not moved, out of the parser's buffer: both buffers then keep
+  // their room from one entry to the next, and a report's thousands of texts cost no allocation
+  // each.
   bool key(string_t& name) override {
-    frames_.back().key = std::move(name);
+    frames_.back().key.assign(name);
     return true;
   }
   bool end_object() override { return End(); }
@@ -193,7 +196,9 @@ class CReportReader : public nlohmann::json_sax<Json> {
       case Level::kEntries:
         ++entryCount_;
         if (value.token != Token::kObject) return Fail(EntryName() + " is not an object");
-        entry_ = CEntry();
+        entry_.path.clear();
+        entry_.outcome.clear();
+        entry_.detail.clear();
         return Open(Level::kEntry);
       case Level::kEntry: return TakeEntryField(value);
       case Level::kOther: return Skip(value);
@@ -203,11 +208,11 @@ class CReportReader : public nlohmann::json_sax<Json> {
 
   static bool IsText(const CValue& value) { return value.token == Token::kText; }
 
-  // The texts below take the parser's string; each is false, taking nothing, for a value of
+  // The texts below copy the parser's string; each is false, taking nothing, for a value of
   // another type.
   static bool TakeText(const CValue& value, std::string* into) {
     if (!IsText(value)) return false;
-    *into = std::move(*value.text);
+    into->assign(*value.text);
     return true;
   }
   static bool TakeTextOrNull(const CValue& value, std::string* into) {
@@ -337,7 +342,7 @@ class CReportReader : public nlohmann::json_sax<Json> {
         if (!IsText(value) || IndexOf(kOutcomes, *value.text) < 0) {
           return Fail(EntryName() + ": outcome is not removed, found, failed, scheduled or restored");
         }
-        entry_.outcome = *value.text;
+        entry_.outcome.assign(*value.text);
         return true;
       case 3:  // detail
         if (!TakeText(value, &entry_.detail)) return Fail(EntryName() + ": detail is not a text");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ansi_text.h"
 #include "platform/handles.h"
 #include "platform/platform.h"
 
@@ -96,13 +97,20 @@ bool ReadReportFile(const std::string& path, std::uint64_t size, std::string* by
   return ReadFleetReport(bytes->data(), bytes->size(), run, why);
 }
 
+// folder\name; a folder given with its separator at the end ("C:\", "\\server\share\") gets
+// no second one.
+std::string Joined(const std::string& folder, const std::string& name) {
+  if (EndsWithAnsi(folder, "\\") || EndsWithAnsi(folder, "/")) return folder + name;
+  return folder + "\\" + name;
+}
+
 // The entries of one folder of the walk, "." and ".." left out; false with the errno when it
 // cannot be listed. A folder without entries (a drive's root) lists as empty.
 int ListFolder(const std::string& folder, std::vector<FindEntry>* entries) {
   entries->clear();
   FindEntry entry;
   CCrtFind find;
-  const int error = g_platform->CrtFindFirst(folder + "\\*", &entry, find.Put());
+  const int error = g_platform->CrtFindFirst(Joined(folder, "*"), &entry, find.Put());
   if (error == kEnoent) return 0;
   if (error != 0) return error;
   do {
@@ -176,7 +184,7 @@ int ReadFleetFolder(const std::string& folder, CFleet* fleet) {
   while (!pending.empty()) {
     const std::string relative = std::move(pending.back());
     pending.pop_back();
-    const std::string full = relative.empty() ? folder : folder + "\\" + relative;
+    const std::string full = relative.empty() ? folder : Joined(folder, relative);
     if (const int error = ListFolder(full, &entries)) {
       if (first) return error;
       AddUnreadableReport(fleet, relative + "\\",
@@ -211,7 +219,7 @@ int ReadFleetFolder(const std::string& folder, CFleet* fleet) {
       run.reportName = name;
       std::string why;
       // The listing's size saves a call per report (a round trip to the server under Wine).
-      if (ReadReportFile(folder + "\\" + name, entry.size, &bytes, &run, &why)) {
+      if (ReadReportFile(Joined(folder, name), entry.size, &bytes, &run, &why)) {
         AddFleetRun(fleet, std::move(run));
       } else {
         AddUnreadableReport(fleet, name, why);

@@ -182,6 +182,16 @@ TEST(FleetSummary, ReadsTheFolderAndBelowItAndFollowsNoLink) {
     EXPECT_EQ(call.find("pc-8.json"), std::string::npos) << call;
   }
   EXPECT_EQ(platform.OpenHandleCount(), 0);
+
+  // The folder given with a separator at its end: the same reports, no doubled separator.
+  platform.ClearCallLog();
+  CFleet again;
+  ASSERT_EQ(ReadFleetFolder("C:\\Reports\\", &again), 0);
+  EXPECT_EQ(again.computers.at("PC-1").last.reportName, "2026\\12\\PC-1.json");
+  EXPECT_EQ(again.reports, 3);
+  for (const std::string& call : platform.CallLog()) {
+    EXPECT_EQ(call.find("\\\\"), std::string::npos) << call;
+  }
 }
 
 // Each file that is not such a report has its line; the rest of the folder is read all the same.
