@@ -16,10 +16,10 @@
 // It always runs without a window (/quiet may be given, and changes nothing) and takes /out and
 // nothing else; /out goes only with it.
 //
-// A switch that takes a value (/log, /report, /restore, /summary, /out) takes the next argument as it is, even
-// when it begins with '-' or '/' (a folder may be called "-old"), unless that argument is itself
-// one of the tool's switches: "/log /quiet" is a /log without its folder, not a folder called
-// "/quiet". An empty value and a value missing at the end are refused as well, and so is a value
+// A switch that takes a value (/log, /report, /restore, /summary, /out) takes the next argument
+// as it is, even when it begins with '-' or '/' (a folder may be called "-old"), unless that
+// argument is itself one of the tool's switches: "/log /quiet" is a /log without its folder, not a
+// folder called "/quiet". An empty value and a value missing at the end are refused as well, and so is a value
 // that holds '"', '<', '>', '|', '*', '?' or a control character, which no path can hold (a
 // quoted folder that ends in a backslash, `/log "C:\Logs\" /report x.json`, reaches the tool as
 // one /log value `C:\Logs" /report x.json`).

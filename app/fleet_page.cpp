@@ -93,13 +93,14 @@ void AppendHeader(const CFleet& fleet, const CFleetPageInfo& info, std::string* 
   // The answer to "where are we?" in one line.
   const std::vector<std::int64_t> counts = CountsByState(fleet);
   const std::int64_t computers = static_cast<std::int64_t>(fleet.computers.size());
-  const std::int64_t done = counts[static_cast<int>(FleetState::kCleaned)] +
-                            counts[static_cast<int>(FleetState::kClean)];
+  const std::int64_t done =
+      counts[static_cast<int>(FleetState::kCleaned)] + counts[static_cast<int>(FleetState::kClean)];
   const std::int64_t unreadable = counts[static_cast<int>(FleetState::kUnreadable)];
   *page += "<p class=\"verdict\">";
-  *page += computers == 0 ? std::string("No computer's report was found.")
-                          : Number(done) + " of " + Plural(computers, "computer is", "computers are") +
-                                " clean or cleaned.";
+  *page += computers == 0
+               ? std::string("No computer's report was found.")
+               : Number(done) + " of " + Plural(computers, "computer is", "computers are") +
+                     " clean or cleaned.";
   if (unreadable > 0) {
     *page += " " + Plural(unreadable, "report", "reports") + " could not be read.";
   }
@@ -113,17 +114,19 @@ void AppendChart(const CFleet& fleet, std::string* page) {
   constexpr int kBarStart = 160;
   constexpr int kBarWidth = 520;
   const std::vector<std::int64_t> counts = CountsByState(fleet);
-  const std::int64_t most = std::max<std::int64_t>(1, *std::max_element(counts.begin(), counts.end()));
+  const std::int64_t most =
+      std::max<std::int64_t>(1, *std::max_element(counts.begin(), counts.end()));
   const int height = kFleetStateCount * kRow;
-  *page += "<h2>Computers by state</h2>\n<div class=\"chart\">\n<svg class=\"bars\" "
-           "xmlns=\"http://www.w3.org/2000/svg\" width=\"760\" height=\"" +
-           Number(height) + "\" viewBox=\"0 0 760 " + Number(height) +
-           "\" role=\"img\" aria-label=\"Computers by state\">\n";
+  *page +=
+      "<h2>Computers by state</h2>\n<div class=\"chart\">\n<svg class=\"bars\" "
+      "xmlns=\"http://www.w3.org/2000/svg\" width=\"760\" height=\"" +
+      Number(height) + "\" viewBox=\"0 0 760 " + Number(height) +
+      "\" role=\"img\" aria-label=\"Computers by state\">\n";
   for (int i = 0; i < kFleetStateCount; ++i) {
     const auto state = static_cast<FleetState>(i);
     const int top = i * kRow;
-    const int width = counts[i] == 0 ? 0
-                                     : std::max<int>(2, static_cast<int>(counts[i] * kBarWidth / most));
+    const int width =
+        counts[i] == 0 ? 0 : std::max<int>(2, static_cast<int>(counts[i] * kBarWidth / most));
     *page += "<text x=\"" + Number(kLabelEnd) + "\" y=\"" + Number(top + 19) +
              "\" text-anchor=\"end\">" + FleetStateName(state) + "</text>";
     *page += "<rect class=\"" + StateClass(state) + "\" x=\"" + Number(kBarStart) + "\" y=\"" +
@@ -162,15 +165,17 @@ void AppendFailures(const CFleet& fleet, std::string* page) {
     }
     return a.second->items > b.second->items;
   });
-  *page += "<table class=\"failures\">\n<thead><tr><th>detail</th><th class=\"n\">computers</th>"
-           "<th class=\"n\">items</th><th>which</th></tr></thead>\n<tbody>\n";
+  *page +=
+      "<table class=\"failures\">\n<thead><tr><th>detail</th><th class=\"n\">computers</th>"
+      "<th class=\"n\">items</th><th>which</th></tr></thead>\n<tbody>\n";
   for (const auto& group : sorted) {
     std::string which;
     for (const std::string& name : group.second->computers) {
       which += (which.empty() ? "" : ", ") + Html(name);
     }
     *page += "<tr><td>" + (group.first.empty() ? std::string("(no detail)") : Html(group.first)) +
-             "</td><td class=\"n\">" + Number(static_cast<std::int64_t>(group.second->computers.size())) +
+             "</td><td class=\"n\">" +
+             Number(static_cast<std::int64_t>(group.second->computers.size())) +
              "</td><td class=\"n\">" + Number(group.second->items) + "</td><td>" + which +
              "</td></tr>\n";
   }
@@ -196,8 +201,10 @@ void AppendUsers(const CFleet& fleet, std::string* page) {
     *page += "<p class=\"none\">No user's registry holds traces after the last runs.</p>\n";
     return;
   }
-  *page += "<table class=\"users\">\n<thead><tr><th>computer</th><th>user (SID)</th>"
-           "<th class=\"n\">traces</th></tr></thead>\n<tbody>\n" + rows + "</tbody>\n</table>\n";
+  *page +=
+      "<table class=\"users\">\n<thead><tr><th>computer</th><th>user (SID)</th>"
+      "<th class=\"n\">traces</th></tr></thead>\n<tbody>\n" +
+      rows + "</tbody>\n</table>\n";
 }
 
 // The page's table of computers: the table's cells (FleetTableRows), with the report's file shown
@@ -209,10 +216,11 @@ void AppendComputers(const CFleet& fleet, std::string* page) {
     *page += "<p class=\"none\">The folder holds no report.</p>\n";
     return;
   }
-  *page += "<table class=\"computers\">\n<thead><tr><th>computer (report)</th><th>last run</th>"
-           "<th>mode</th><th class=\"n\">exit code</th><th>state</th><th class=\"n\">found</th>"
-           "<th class=\"n\">removed</th><th class=\"n\">failed</th><th class=\"n\">scheduled</th>"
-           "<th>backup folder</th></tr></thead>\n<tbody>\n";
+  *page +=
+      "<table class=\"computers\">\n<thead><tr><th>computer (report)</th><th>last run</th>"
+      "<th>mode</th><th class=\"n\">exit code</th><th>state</th><th class=\"n\">found</th>"
+      "<th class=\"n\">removed</th><th class=\"n\">failed</th><th class=\"n\">scheduled</th>"
+      "<th>backup folder</th></tr></thead>\n<tbody>\n";
   for (const CFleetRow& row : rows) {
     const std::vector<std::string>& cell = row.cells;
     const bool unreadable = row.state == FleetState::kUnreadable;
@@ -223,7 +231,8 @@ void AppendComputers(const CFleet& fleet, std::string* page) {
     *page += "<td>" + Badge(row.state) +
              (cell[5].empty() ? std::string() : "<div class=\"sub\">" + Html(cell[5]) + "</div>") +
              "</td>";
-    for (int column = 6; column <= 9; ++column) *page += "<td class=\"n\">" + Html(cell[column]) + "</td>";
+    for (int column = 6; column <= 9; ++column)
+      *page += "<td class=\"n\">" + Html(cell[column]) + "</td>";
     *page += "<td class=\"p b\">" + Html(cell[10]) + "</td></tr>\n";
   }
   *page += "</tbody>\n</table>\n";
@@ -237,9 +246,9 @@ void AppendHistory(const CFleet& fleet, std::string* page) {
       rows += "<tr><td class=\"c\">" + Html(computer->last.computerName) + "<div class=\"sub p\">" +
               Html(AnsiToUtf8(run.reportName)) + "</div></td><td class=\"t\">" +
               ShownTime(run.endTime) + "</td><td class=\"t\">" + Html(run.mode) +
-              "</td><td class=\"n\">" +
-              Number(run.exitCode) + "</td><td>" + Badge(run.state) +
-              (run.reason.empty() ? std::string() : "<div class=\"sub\">" + Html(run.reason) + "</div>") +
+              "</td><td class=\"n\">" + Number(run.exitCode) + "</td><td>" + Badge(run.state) +
+              (run.reason.empty() ? std::string()
+                                  : "<div class=\"sub\">" + Html(run.reason) + "</div>") +
               "</td></tr>\n";
     }
   }
@@ -248,9 +257,10 @@ void AppendHistory(const CFleet& fleet, std::string* page) {
     *page += "<p class=\"none\">Each computer has one run.</p>\n";
     return;
   }
-  *page += "<table class=\"history\">\n<thead><tr><th>computer (report)</th><th>run ended</th>"
-           "<th>mode</th><th class=\"n\">exit code</th><th>state</th></tr></thead>\n<tbody>\n" +
-           rows + "</tbody>\n</table>\n";
+  *page +=
+      "<table class=\"history\">\n<thead><tr><th>computer (report)</th><th>run ended</th>"
+      "<th>mode</th><th class=\"n\">exit code</th><th>state</th></tr></thead>\n<tbody>\n" +
+      rows + "</tbody>\n</table>\n";
 }
 
 }  // namespace

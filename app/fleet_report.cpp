@@ -1,10 +1,9 @@
 #include "app/fleet_report.h"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -16,7 +15,7 @@ enum class Token { kNull, kBoolean, kInteger, kNumber, kText, kObject, kArray };
 struct CValue {
   Token token = Token::kNull;
   bool boolean = false;
-  std::int64_t integer = 0;   // kInteger
+  std::int64_t integer = 0;     // kInteger
   std::string* text = nullptr;  // kText: the parser's string, which the reader may take
 };
 
@@ -26,14 +25,13 @@ enum class Level { kDocument, kChoices, kEntries, kEntry, kOther };
 struct CFrame {
   Level level = Level::kOther;
   std::string key = {};  // the name of the member whose value comes next (objects)
-  unsigned seen = 0;  // the known members given so far, one bit each
+  unsigned seen = 0;     // the known members given so far, one bit each
 };
 
 // The document's members, one bit each in CFrame::seen.
-constexpr const char* kDocumentFields[] = {"tool",     "toolVersion",  "startTime",
-                                           "endTime",  "computerName", "userName",
-                                           "choices",  "entries",      "failureCount",
-                                           "backupFolder", "exitCode"};
+constexpr const char* kDocumentFields[] = {"tool",         "toolVersion",  "startTime", "endTime",
+                                           "computerName", "userName",     "choices",   "entries",
+                                           "failureCount", "backupFolder", "exitCode"};
 constexpr const char* kChoicesFields[] = {"mode",      "removalType", "applicationFiles",
                                           "deepScan",  "restoreFrom", "quiet",
                                           "logFolder", "reportFile"};
@@ -58,7 +56,9 @@ bool IsIsoUtcTime(const std::string& text) {
     const bool digit = text[i] >= '0' && text[i] <= '9';
     if (kForm[i] == '0' ? !digit : text[i] != kForm[i]) return false;
   }
-  const auto number = [&text](std::size_t at) { return (text[at] - '0') * 10 + text[at + 1] - '0'; };
+  const auto number = [&text](std::size_t at) {
+    return (text[at] - '0') * 10 + text[at + 1] - '0';
+  };
   return number(5) >= 1 && number(5) <= 12 && number(8) >= 1 && number(8) <= 31 &&
          number(11) <= 23 && number(14) <= 59 && number(17) <= 60;
 }
@@ -270,11 +270,13 @@ class CReportReader : public nlohmann::json_sax<Json> {
       return true;
     }
     if (name == "backupFolder") {
-      if (!TakeTextOrNull(value, &run_->backupFolder)) return Fail("backupFolder is not a text or null");
+      if (!TakeTextOrNull(value, &run_->backupFolder))
+        return Fail("backupFolder is not a text or null");
       return true;
     }
     // exitCode: a process's exit code is a 32-bit number, written signed or unsigned.
-    if (value.token != Token::kInteger || value.integer < std::numeric_limits<std::int32_t>::min() ||
+    if (value.token != Token::kInteger ||
+        value.integer < std::numeric_limits<std::int32_t>::min() ||
         value.integer > std::numeric_limits<std::uint32_t>::max()) {
       return Fail("exitCode is not a whole number");
     }
@@ -340,7 +342,8 @@ class CReportReader : public nlohmann::json_sax<Json> {
         return true;
       case 2:  // outcome
         if (!IsText(value) || IndexOf(kOutcomes, *value.text) < 0) {
-          return Fail(EntryName() + ": outcome is not removed, found, failed, scheduled or restored");
+          return Fail(EntryName() +
+                      ": outcome is not removed, found, failed, scheduled or restored");
         }
         entry_.outcome.assign(*value.text);
         return true;

@@ -47,8 +47,8 @@ struct CFleetRun {
   std::string reportName;    // the report's file, relative to the summary's folder (ANSI)
   std::string computerName;  // never empty
   std::string userName;
-  std::string endTime;       // "2026-12-16T12:20:11Z"; empty when the report has null
-  std::string mode;          // "search", "remove" or "restore"
+  std::string endTime;  // "2026-12-16T12:20:11Z"; empty when the report has null
+  std::string mode;     // "search", "remove" or "restore"
   std::int64_t exitCode = 0;
   FleetState state = FleetState::kUnreadable;
   // Why the run did not run (kNotRun), or what put the traces back (a restore); else empty.

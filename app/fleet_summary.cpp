@@ -52,8 +52,8 @@ CFleetEarlierRun EarlierRunOf(const CFleetRun& run) {
 void AddEarlierRun(CFleetComputer* computer, CFleetEarlierRun run) {
   auto at = std::find_if(computer->earlier.begin(), computer->earlier.end(),
                          [&run](const CFleetEarlierRun& other) {
-                           return IsLaterRun(run.endTime, run.state, run.reportName,
-                                             other.endTime, other.state, other.reportName);
+                           return IsLaterRun(run.endTime, run.state, run.reportName, other.endTime,
+                                             other.state, other.reportName);
                          });
   computer->earlier.insert(at, std::move(run));
 }
@@ -77,8 +77,8 @@ bool ReadWhole(FileStream stream, std::uint64_t expectedSize, std::string* bytes
 }
 
 // Reads the report at path, whose size the folder's listing (or _stat) gave as size, into *run.
-bool ReadReportFile(const std::string& path, std::uint64_t size, std::string* bytes,
-                    CFleetRun* run, std::string* why) {
+bool ReadReportFile(const std::string& path, std::uint64_t size, std::string* bytes, CFleetRun* run,
+                    std::string* why) {
   // Refused unread when it says it is too large; a file that grows meanwhile is cut off below.
   if (size > kFleetReportMaxBytes) {
     *why = "larger than 64 MiB";
@@ -145,9 +145,10 @@ void AddFleetRun(CFleet* fleet, CFleetRun run) {
 void AddUnreadableReport(CFleet* fleet, const std::string& reportName, const std::string& why) {
   ++fleet->reports;
   CFleetUnreadable unreadable{reportName, why};
-  auto at = std::upper_bound(
-      fleet->unreadable.begin(), fleet->unreadable.end(), unreadable,
-      [](const CFleetUnreadable& a, const CFleetUnreadable& b) { return a.reportName < b.reportName; });
+  auto at = std::upper_bound(fleet->unreadable.begin(), fleet->unreadable.end(), unreadable,
+                             [](const CFleetUnreadable& a, const CFleetUnreadable& b) {
+                               return a.reportName < b.reportName;
+                             });
   fleet->unreadable.insert(at, std::move(unreadable));
 }
 

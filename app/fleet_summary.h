@@ -30,7 +30,7 @@ struct CFleetEarlierRun {
 };
 
 struct CFleetComputer {
-  CFleetRun last;                        // the run that decides the state
+  CFleetRun last;                         // the run that decides the state
   std::vector<CFleetEarlierRun> earlier;  // the others, the latest first
 };
 

@@ -78,15 +78,15 @@ int RunFleetSummary(IPassWindow& console, const std::string& folder, const std::
                         false);
     return kExitFailure;
   }
-  std::string text =
-      OneLineText("Summary of " + folder + ": " +
-                  Plural(static_cast<std::int64_t>(fleet.computers.size()), "computer",
-                         "computers") +
-                  " from " + Plural(fleet.reports, "report", "reports")) +
-      "\n" + CountLines(fleet);
+  std::string text = OneLineText("Summary of " + folder + ": " +
+                                 Plural(static_cast<std::int64_t>(fleet.computers.size()),
+                                        "computer", "computers") +
+                                 " from " + Plural(fleet.reports, "report", "reports")) +
+                     "\n" + CountLines(fleet);
   for (const CFleetUnreadable& unreadable : fleet.unreadable) {
-    text += OneLineText("Unreadable report " + unreadable.reportName + " (" + unreadable.why + ")") +
-            "\n";
+    text +=
+        OneLineText("Unreadable report " + unreadable.reportName + " (" + unreadable.why + ")") +
+        "\n";
   }
 
   CFleetPageInfo info;
@@ -104,8 +104,8 @@ int RunFleetSummary(IPassWindow& console, const std::string& folder, const std::
   } else {
     const int pageError = WriteFleetFile(outFile + ".html", page);
     const int tableError = WriteFleetFile(outFile + ".csv", table);
-    for (const auto& [suffix, error] : {std::make_pair(".html", pageError),
-                                        std::make_pair(".csv", tableError)}) {
+    for (const auto& [suffix, error] :
+         {std::make_pair(".html", pageError), std::make_pair(".csv", tableError)}) {
       if (error != 0) {
         text += OneLineText("Unable to write the summary " + outFile + suffix + " (errno " +
                             std::to_string(error) + ")") +
@@ -113,7 +113,8 @@ int RunFleetSummary(IPassWindow& console, const std::string& folder, const std::
       }
     }
     written = pageError == 0 && tableError == 0;
-    if (written) text += OneLineText("Written: " + outFile + ".html and " + outFile + ".csv") + "\n";
+    if (written)
+      text += OneLineText("Written: " + outFile + ".html and " + outFile + ".csv") + "\n";
   }
   text.pop_back();  // ShowMessage ends the text with its own line feed
   console.ShowMessage(text, false);

@@ -6,8 +6,8 @@
 #include "platform/ansi_text.h"
 
 const char* const kFleetTableColumns[kFleetColumnCount] = {
-    "computer", "last run", "mode",    "exit code", "state",         "reason",
-    "found",    "removed",  "failed",  "scheduled", "backup folder", "report"};
+    "computer", "last run", "mode",   "exit code", "state",         "reason",
+    "found",    "removed",  "failed", "scheduled", "backup folder", "report"};
 
 std::vector<CFleetRow> FleetTableRows(const CFleet& fleet) {
   std::vector<CFleetRow> rows;

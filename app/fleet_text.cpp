@@ -23,8 +23,7 @@ void AppendCodePointEscape(std::uint32_t code, std::string* out) {
 // Characters of two or three bytes that show as nothing or change how the text around them shows.
 bool IsInvisible(std::uint32_t code) {
   return (code >= 0x80 && code <= 0x9F) || (code >= 0x200B && code <= 0x200F) ||
-         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) ||
-         code == 0xFEFF;
+         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF;
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // What the reader takes: valid UTF-8 texts, a computer, counts within the report.
-  for (const std::string* text : {&run.computerName, &run.userName, &run.endTime, &run.mode,
-                                  &run.backupFolder}) {
+  for (const std::string* text :
+       {&run.computerName, &run.userName, &run.endTime, &run.mode, &run.backupFolder}) {
     Require(FirstInvalidUtf8(text->data(), text->size()) == std::string::npos);
   }
   Require(!run.computerName.empty());

@@ -6,10 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/run_report.h"
 
@@ -147,17 +146,22 @@ TEST(FleetReport, TakesWhatALaterVersionOrAnEditorMayAdd) {
     const char* name;
     std::string bytes;
   } cases[] = {
-      {"fields it does not know, within the depth",
-       Edited([](Json& j) {
+      {"fields it does not know, within the depth", Edited([](Json& j) {
          j["site"] = "Basel";
          j["extra"] = {{"a", 1}, {"b", Json::array({1, 2})}};
          j["choices"]["profile"] = Json::array({"x"});
-         j["entries"].push_back({{"kind", "file"}, {"path", "C:\\x"}, {"outcome", "found"},
-                                 {"detail", ""}, {"stage", 5}, {"hash", "ab"}});
+         j["entries"].push_back({{"kind", "file"},
+                                 {"path", "C:\\x"},
+                                 {"outcome", "found"},
+                                 {"detail", ""},
+                                 {"stage", 5},
+                                 {"hash", "ab"}});
        })},
       {"a byte-order mark", "\xEF\xBB\xBF" + ToolReport("search", 1)},
-      {"times that could not be converted (null)",
-       Edited([](Json& j) { j["startTime"] = nullptr; j["endTime"] = nullptr; })},
+      {"times that could not be converted (null)", Edited([](Json& j) {
+         j["startTime"] = nullptr;
+         j["endTime"] = nullptr;
+       })},
       {"an exit code written unsigned", Edited([](Json& j) { j["exitCode"] = 1u; })},
   };
   for (const auto& c : cases) {
@@ -204,8 +208,9 @@ TEST(FleetReport, RefusesWhatIsNotSuchAReportAndSaysWhy) {
       {"a cut sequence at the end", "{\"a\": \"\xE2\x82", "not valid UTF-8 at byte 8"},
       // Deeper than a report.
       {"an entry holding an object", nested, "nested deeper than a report"},
-      {"an unknown member nested three deep",
-       Edited([](Json& j) { j["extra"] = {{"a", {{"b", {{"c", 1}}}}}}; }),
+      {"an unknown member nested three deep", Edited([](Json& j) {
+         j["extra"] = {{"a", {{"b", {{"c", 1}}}}}};
+       }),
        "nested deeper than a report"},
       {"a list in a list of entries",
        Edited([](Json& j) { j["entries"] = Json::array({Json::array()}); }),
@@ -215,7 +220,8 @@ TEST(FleetReport, RefusesWhatIsNotSuchAReportAndSaysWhy) {
        "{\"x\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
        "nested deeper than a report"},
       // Members missing, given twice, or of the wrong type.
-      {"another tool", Edited([](Json& j) { j["tool"] = "QZRemove2"; }), "tool is not \"QZRemove\""},
+      {"another tool", Edited([](Json& j) { j["tool"] = "QZRemove2"; }),
+       "tool is not \"QZRemove\""},
       {"no computer", Edited([](Json& j) { j.erase("computerName"); }), "no computerName"},
       {"no exit code", Edited([](Json& j) { j.erase("exitCode"); }), "no exitCode"},
       {"no entries", Edited([](Json& j) { j.erase("entries"); }), "no entries"},
@@ -261,7 +267,8 @@ TEST(FleetReport, RefusesWhatIsNotSuchAReportAndSaysWhy) {
        "entry 1: detail is not a text"},
       // Codes the tool never ends such a run with.
       {"a removal that ended with 1", ToolReport("remove", 1), "exit code 1 does not end a remove"},
-      {"a search that ended with 42", ToolReport("search", 42), "exit code 42 does not end a search"},
+      {"a search that ended with 42", ToolReport("search", 42),
+       "exit code 42 does not end a search"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,14 +306,14 @@ TEST(FleetReport, FindsTheFirstByteThatIsNotUtf8) {
       {"", std::string::npos},
       {"plain", std::string::npos},
       {"\xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", std::string::npos},
-      {"a\x80", 1},              // a continuation byte alone
-      {"a\xC1\xBF", 1},          // an overlong two-byte form
-      {"ab\xE0\x9F\xBF", 2},     // an overlong three-byte form
-      {"\xED\xBF\xBF", 0},       // a surrogate
-      {"\xF0\x8F\xBF\xBF", 0},   // an overlong four-byte form
-      {"\xF5\x80\x80\x80", 0},   // beyond U+10FFFF
-      {"\xC3", 0},               // cut short
-      {"\xE2\x28\xA1", 0},       // a continuation byte missing
+      {"a\x80", 1},             // a continuation byte alone
+      {"a\xC1\xBF", 1},         // an overlong two-byte form
+      {"ab\xE0\x9F\xBF", 2},    // an overlong three-byte form
+      {"\xED\xBF\xBF", 0},      // a surrogate
+      {"\xF0\x8F\xBF\xBF", 0},  // an overlong four-byte form
+      {"\xF5\x80\x80\x80", 0},  // beyond U+10FFFF
+      {"\xC3", 0},              // cut short
+      {"\xE2\x28\xA1", 0},      // a continuation byte missing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));

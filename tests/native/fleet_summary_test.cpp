@@ -6,10 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
 #include "app/command_line_run.h"
@@ -54,7 +53,8 @@ std::string ReportOf(const CSample& sample) {
     report.choices.options.removalType = RemovalType::kComplete;
     report.choices.options.whatToRemove = WhatToRemove::kFilesToo;
     report.choices.options.passMode = mode == "remove" ? PassMode::kRemove : PassMode::kSearch;
-    if (mode == "remove") report.backupFolder = "C:\\QZ\\QZRemove Backup\\" + std::to_string(sample.minute);
+    if (mode == "remove")
+      report.backupFolder = "C:\\QZ\\QZRemove Backup\\" + std::to_string(sample.minute);
   }
   report.entries = sample.entries;
   report.exitCode = sample.exitCode;
@@ -95,21 +95,26 @@ TEST(FleetSummary, TheLastRunDecidesAndTheOthersAreItsHistory) {
     const char* state;          // of PC-1
     std::vector<std::string> earlier;
   } cases[] = {
-      {"a search, a removal, a search", {{"PC-1", "search", 1, 0}, {"PC-1", "remove", 0, 5},
-                                         {"PC-1", "search", 0, 9}},
-       "clean", {"r1.json", "r0.json"}},
-      {"the same, read in another order", {{"PC-1", "search", 0, 9}, {"PC-1", "search", 1, 0},
-                                           {"PC-1", "remove", 0, 5}},
-       "clean", {"r2.json", "r1.json"}},
-      {"a failed removal after a clean search", {{"PC-1", "search", 0, 0},
-                                                 {"PC-1", "remove", 1603, 1}},
-       "failed", {"r0.json"}},
-      {"the same second: the more severe state", {{"PC-1", "remove", 0, 3},
-                                                  {"PC-1", "remove", 3010, 3}},
-       "restart needed", {"r0.json"}},
-      {"names in any letter case are one computer", {{"pc-1", "search", 1, 0},
-                                                     {"Pc-1", "remove", 0, 1}},
-       "cleaned", {"r0.json"}},
+      {"a search, a removal, a search",
+       {{"PC-1", "search", 1, 0}, {"PC-1", "remove", 0, 5}, {"PC-1", "search", 0, 9}},
+       "clean",
+       {"r1.json", "r0.json"}},
+      {"the same, read in another order",
+       {{"PC-1", "search", 0, 9}, {"PC-1", "search", 1, 0}, {"PC-1", "remove", 0, 5}},
+       "clean",
+       {"r2.json", "r1.json"}},
+      {"a failed removal after a clean search",
+       {{"PC-1", "search", 0, 0}, {"PC-1", "remove", 1603, 1}},
+       "failed",
+       {"r0.json"}},
+      {"the same second: the more severe state",
+       {{"PC-1", "remove", 0, 3}, {"PC-1", "remove", 3010, 3}},
+       "restart needed",
+       {"r0.json"}},
+      {"names in any letter case are one computer",
+       {{"pc-1", "search", 1, 0}, {"Pc-1", "remove", 0, 1}},
+       "cleaned",
+       {"r0.json"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,17 +139,17 @@ TEST(FleetSummary, TheLastRunDecidesAndTheOthersAreItsHistory) {
 
 TEST(FleetSummary, ComputersInTheOrderOfSeverityThenName) {
   CFleet fleet;
-  const std::vector<CSample> samples = {
-      {"PC-B", "search", 0, 0},    {"PC-A", "search", 0, 0},  {"pc-c", "remove", 0, 0},
-      {"PC-D", "search", 1618, 0}, {"PC-E", "search", 1, 0},  {"PC-F", "remove", 3010, 0},
-      {"PC-H", "remove", 1603, 0}, {"PC-G", "remove", 1603, 0}};
+  const std::vector<CSample> samples = {{"PC-B", "search", 0, 0},    {"PC-A", "search", 0, 0},
+                                        {"pc-c", "remove", 0, 0},    {"PC-D", "search", 1618, 0},
+                                        {"PC-E", "search", 1, 0},    {"PC-F", "remove", 3010, 0},
+                                        {"PC-H", "remove", 1603, 0}, {"PC-G", "remove", 1603, 0}};
   for (const CSample& sample : samples) AddFleetRun(&fleet, RunOf(sample, sample.computer));
   AddUnreadableReport(&fleet, "z.json", "empty or not JSON");
   AddUnreadableReport(&fleet, "a.json", "empty or not JSON");
-  EXPECT_EQ(Order(fleet), (std::vector<std::string>{
-                              "PC-G: failed", "PC-H: failed", "PC-F: restart needed",
-                              "PC-E: traces found", "PC-D: not run", "pc-c: cleaned",
-                              "PC-A: clean", "PC-B: clean"}));
+  EXPECT_EQ(Order(fleet),
+            (std::vector<std::string>{"PC-G: failed", "PC-H: failed", "PC-F: restart needed",
+                                      "PC-E: traces found", "PC-D: not run", "pc-c: cleaned",
+                                      "PC-A: clean", "PC-B: clean"}));
   EXPECT_EQ(CountsByState(fleet), (std::vector<std::int64_t>{2, 1, 1, 1, 1, 2, 2}));
   ASSERT_EQ(fleet.unreadable.size(), 2u);
   EXPECT_EQ(fleet.unreadable[0].reportName, "a.json");
@@ -283,7 +288,8 @@ CFleet SampleFleet() {
       {"file", "C:\\Program Files\\The Quazium\\Quazapp.exe", "failed", "errno 13", 6},
       {"registry key", "HKEY_LOCAL_MACHINE\\Software\\Brindlewick", "removed", "", 1}};
   const std::vector<CReportEntry> alsoInUse = {
-      {"registry key", "HKEY_USERS\\S-1-5-21-7-1002\\Software\\Brindlewick", "failed", "in use", 3}};
+      {"registry key", "HKEY_USERS\\S-1-5-21-7-1002\\Software\\Brindlewick", "failed", "in use",
+       3}};
   const std::vector<CReportEntry> scheduled = {
       {"file", "C:\\Program Files\\The Quazium\\Quazapp.exe", "scheduled",
        "errno 13; removed at the next restart", 6}};
@@ -291,10 +297,14 @@ CFleet SampleFleet() {
       {"registry key", "HKEY_CURRENT_USER\\Software\\Brindlewick", "found", "", 3},
       {"registry key", "HKEY_LOCAL_MACHINE\\Software\\Brindlewick", "found", "", 3}};
   const std::vector<CSample> samples = {
-      {"PC-01", "remove", 1603, 5, failed},  {"PC-02", "remove", 1603, 6, alsoInUse},
-      {"PC-03", "remove", 3010, 7, scheduled}, {"PC-04", "search", 1, 8, found},
-      {"PC-05", "search", 1618, 9},           {"PC-06", "remove", 0, 10},
-      {"PC-07", "search", 0, 11},             {"PC-06", "search", 1, 2, found},
+      {"PC-01", "remove", 1603, 5, failed},
+      {"PC-02", "remove", 1603, 6, alsoInUse},
+      {"PC-03", "remove", 3010, 7, scheduled},
+      {"PC-04", "search", 1, 8, found},
+      {"PC-05", "search", 1618, 9},
+      {"PC-06", "remove", 0, 10},
+      {"PC-07", "search", 0, 11},
+      {"PC-06", "search", 1, 2, found},
   };
   for (std::size_t i = 0; i < samples.size(); ++i) {
     AddFleetRun(&fleet, RunOf(samples[i], "run" + std::to_string(i) + ".json"));
@@ -334,8 +344,8 @@ TEST(FleetPage, ShowsTheChartTheFailuresTheUsersTheComputersAndTheirHistory) {
 
   // The chart: one bar and one count per state, in the order of severity.
   const std::string chart = Section(page, "Computers by state");
-  const char* const labels[] = {"failed", "restart needed", "traces found", "not run",
-                                "cleaned", "clean", "unreadable report"};
+  const char* const labels[] = {"failed",  "restart needed", "traces found",     "not run",
+                                "cleaned", "clean",          "unreadable report"};
   const int counts[] = {2, 1, 1, 1, 1, 1, 1};
   std::size_t at = 0;
   for (int i = 0; i < kFleetStateCount; ++i) {
@@ -351,9 +361,9 @@ TEST(FleetPage, ShowsTheChartTheFailuresTheUsersTheComputersAndTheirHistory) {
 
   // Failures by detail: the last runs' failed entries; "in use" on two computers, first.
   const std::string failures = Section(page, "Failures by detail");
-  const std::size_t inUse =
-      failures.find("<td>in use</td><td class=\"n\">2</td><td class=\"n\">2</td>"
-                    "<td>PC-01, PC-02</td>");
+  const std::size_t inUse = failures.find(
+      "<td>in use</td><td class=\"n\">2</td><td class=\"n\">2</td>"
+      "<td>PC-01, PC-02</td>");
   const std::size_t denied =
       failures.find("<td>errno 13</td><td class=\"n\">1</td><td class=\"n\">1</td><td>PC-01</td>");
   EXPECT_NE(inUse, std::string::npos) << failures;
@@ -364,7 +374,8 @@ TEST(FleetPage, ShowsTheChartTheFailuresTheUsersTheComputersAndTheirHistory) {
   // Users with traces, by SID, per computer (PC-06's earlier search is history, not traces).
   const std::string users = Section(page, "Users with traces");
   EXPECT_NE(users.find("<td>PC-01</td><td class=\"p\">S-1-5-21-7-1001</td><td class=\"n\">1</td>"),
-            std::string::npos) << users;
+            std::string::npos)
+      << users;
   EXPECT_NE(users.find("<td>PC-02</td><td class=\"p\">S-1-5-21-7-1002</td>"), std::string::npos);
   EXPECT_NE(users.find("<td>PC-04</td><td class=\"p\">HKEY_CURRENT_USER (the account the tool "
                        "ran as, SYSTEM)</td>"),
@@ -373,8 +384,8 @@ TEST(FleetPage, ShowsTheChartTheFailuresTheUsersTheComputersAndTheirHistory) {
 
   // The computers by severity, then name; the unreadable report last.
   const std::string computers = Section(page, "Computers");
-  const char* const order[] = {"PC-01", "PC-02", "PC-03", "PC-04", "PC-05", "PC-06",
-                               "PC-07", "broken.json"};
+  const char* const order[] = {"PC-01", "PC-02", "PC-03", "PC-04",
+                               "PC-05", "PC-06", "PC-07", "broken.json"};
   at = 0;
   for (const char* name : order) {
     const std::size_t next = computers.find(name, at);
@@ -387,15 +398,18 @@ TEST(FleetPage, ShowsTheChartTheFailuresTheUsersTheComputersAndTheirHistory) {
                            "</span></td><td class=\"n\">0</td><td class=\"n\">0</td>"
                            "<td class=\"n\">0</td><td class=\"n\">1</td>"
                            "<td class=\"p b\">C:\\QZ\\QZRemove Backup\\7</td></tr>"),
-            std::string::npos) << computers;
-  EXPECT_NE(computers.find("<td class=\"t\">search</td><td class=\"n\">1618</td><td><span class=\"badge s3\">"
-                           "not run</span><div class=\"sub\">another instance of the tool was "
-                           "running</div></td>"),
+            std::string::npos)
+      << computers;
+  EXPECT_NE(computers.find(
+                "<td class=\"t\">search</td><td class=\"n\">1618</td><td><span class=\"badge s3\">"
+                "not run</span><div class=\"sub\">another instance of the tool was "
+                "running</div></td>"),
             std::string::npos);
-  EXPECT_NE(computers.find("<tr><td class=\"c\"><div class=\"sub p\">broken.json</div></td><td class=\"t\">"
-                           "</td><td class=\"t\"></td><td class=\"n\"></td><td><span class=\"badge s6\">"
-                           "unreadable report</span><div class=\"sub\">not valid JSON at byte 7"
-                           "</div></td>"),
+  EXPECT_NE(computers.find(
+                "<tr><td class=\"c\"><div class=\"sub p\">broken.json</div></td><td class=\"t\">"
+                "</td><td class=\"t\"></td><td class=\"n\"></td><td><span class=\"badge s6\">"
+                "unreadable report</span><div class=\"sub\">not valid JSON at byte 7"
+                "</div></td>"),
             std::string::npos);
 
   // PC-06's earlier search stays in its history.
@@ -404,7 +418,8 @@ TEST(FleetPage, ShowsTheChartTheFailuresTheUsersTheComputersAndTheirHistory) {
                          "<td class=\"t\">2026-12-16 12:02:00</td><td class=\"t\">search</td>"
                          "<td class=\"n\">1</td><td><span class=\"badge s2\">traces found"
                          "</span></td></tr>"),
-            std::string::npos) << history;
+            std::string::npos)
+      << history;
   EXPECT_EQ(CountOf(history, "<tr><td"), 1u);
 }
 
@@ -421,11 +436,13 @@ TEST(FleetPage, AnEmptyFleetSaysSo) {
 // and a report file named so.
 CFleet HostileFleet() {
   const std::string script = "<script>document.title='pwned'</script>";
-  Json json = Json::parse(ReportOf({"PC-X", "remove", 1603, 0,
-                                    {{"registry key", "HKEY_USERS\\S-1-5-21-1\\Software\\Q",
-                                      "failed", "in use", 3},
-                                     {"registry key", "HKEY_CURRENT_USER\\Software\\Q",
-                                      "failed", "in use", 3}}}));
+  Json json = Json::parse(
+      ReportOf({"PC-X",
+                "remove",
+                1603,
+                0,
+                {{"registry key", "HKEY_USERS\\S-1-5-21-1\\Software\\Q", "failed", "in use", 3},
+                 {"registry key", "HKEY_CURRENT_USER\\Software\\Q", "failed", "in use", 3}}}));
   json["computerName"] = "=HYPERLINK(\"http://evil\")" + script;
   json["userName"] = "<img src=x onerror=alert(1)>";
   json["backupFolder"] = "C:\\\"><svg onload=alert(2)>\r\nInjected";
@@ -446,8 +463,8 @@ TEST(FleetPage, EveryTextOfAReportIsShownAsText) {
   const std::string page = RenderFleetPage(HostileFleet(), SampleInfo());
   // The page's own markup has no script, no element of a report's making and no address to fetch
   // anything from ("src=" and "onerror=" are there, as text).
-  for (const char* forbidden : {"<script", "<img", "<iframe", "<svg onload", "<b>", "href=",
-                                "url(", "@import", "\r", "\x1B", "\xE2\x80\xAE"}) {
+  for (const char* forbidden : {"<script", "<img", "<iframe", "<svg onload", "<b>", "href=", "url(",
+                                "@import", "\r", "\x1B", "\xE2\x80\xAE"}) {
     EXPECT_EQ(page.find(forbidden), std::string::npos) << forbidden;
   }
   EXPECT_EQ(CountOf(page, "<style>"), 1u);  // the page's own
@@ -456,9 +473,9 @@ TEST(FleetPage, EveryTextOfAReportIsShownAsText) {
   for (const char* shown :
        {"=HYPERLINK(&quot;http://evil&quot;)&lt;script&gt;document.title=&#39;pwned&#39;"
         "&lt;/script&gt;",
-        "&lt;img src=x onerror=alert(1)&gt;", "C:\\&quot;&gt;&lt;svg onload=alert(2)&gt;\\r\\nInjected",
-        "&lt;b&gt;bold&lt;/b&gt;\\u202E", "&lt;iframe src=//evil&gt;", "sub\\&lt;style&gt;x.json",
-        "@evil\\x1B[31m.json"}) {
+        "&lt;img src=x onerror=alert(1)&gt;",
+        "C:\\&quot;&gt;&lt;svg onload=alert(2)&gt;\\r\\nInjected", "&lt;b&gt;bold&lt;/b&gt;\\u202E",
+        "&lt;iframe src=//evil&gt;", "sub\\&lt;style&gt;x.json", "@evil\\x1B[31m.json"}) {
     EXPECT_NE(page.find(shown), std::string::npos) << shown;
   }
 }
@@ -484,15 +501,17 @@ TEST(FleetTable, OneRowPerComputerAndPerUnreadableReport) {
             "\"PC-05\",\"2026-12-16T12:09:00Z\",\"search\",\"1618\",\"not run\","
             "\"another instance of the tool was running\",\"0\",\"0\",\"0\",\"0\",\"\","
             "\"run4.json\"");
-  EXPECT_EQ(lines[8], "\"\",\"\",\"\",\"\",\"unreadable report\",\"not valid JSON at byte 7\","
-                      "\"\",\"\",\"\",\"\",\"\",\"broken.json\"");
+  EXPECT_EQ(lines[8],
+            "\"\",\"\",\"\",\"\",\"unreadable report\",\"not valid JSON at byte 7\","
+            "\"\",\"\",\"\",\"\",\"\",\"broken.json\"");
 }
 
 TEST(FleetTable, NoCellIsTakenForAFormula) {
   const std::string csv = RenderFleetTable(HostileFleet());
   EXPECT_NE(csv.find("\r\n\"'=HYPERLINK(\"\"http://evil\"\")<script>document.title='pwned'"
                      "</script>\",\"2026-12-16T12:00:00Z\""),
-            std::string::npos) << csv;
+            std::string::npos)
+      << csv;
   EXPECT_NE(csv.find(",\"C:\\\"\"><svg onload=alert(2)>\\r\\nInjected\","), std::string::npos);
   EXPECT_NE(csv.find(",\"'@evil\\x1B[31m.json\"\r\n"), std::string::npos);
   // Only the lines' own ends: no CR or LF inside a cell.
@@ -564,7 +583,9 @@ TEST_F(FleetSummaryRun, WritesThePageAndTheTableAndEndsByTheStates) {
     int exitCode;
   } cases[] = {
       {"every computer clean or cleaned", {{"PC-1", "search", 0, 0}, {"PC-2", "remove", 0, 0}}, 0},
-      {"a clean search after a removal", {{"PC-1", "remove", 3010, 0}, {"PC-1", "search", 0, 1}}, 0},
+      {"a clean search after a removal",
+       {{"PC-1", "remove", 3010, 0}, {"PC-1", "search", 0, 1}},
+       0},
       {"one computer with traces", {{"PC-1", "search", 0, 0}, {"PC-2", "search", 1, 0}}, 1},
       {"one computer not run", {{"PC-1", "search", 0, 0}, {"PC-2", "remove", 1622, 0}}, 1},
       {"one failed", {{"PC-1", "remove", 1603, 0}}, 1},
@@ -580,9 +601,9 @@ TEST_F(FleetSummaryRun, WritesThePageAndTheTableAndEndsByTheStates) {
                     ReportOf(c.reports[i]));
     }
     CSummarySystem caseSystem;
-    EXPECT_EQ(RunTool({"/summary", kFolder, "/out", "C:\\Out\\fleet"}, caseSystem, " V5.0",
-                      kNoStages),
-              c.exitCode);
+    EXPECT_EQ(
+        RunTool({"/summary", kFolder, "/out", "C:\\Out\\fleet"}, caseSystem, " V5.0", kNoStages),
+        c.exitCode);
     EXPECT_TRUE(world.PathExists("C:\\Out\\fleet.html"));
     EXPECT_TRUE(world.PathExists("C:\\Out\\fleet.csv"));
     EXPECT_EQ(world.ListTree("C:\\Out").size(), 3u);  // the folder and the two files, no .tmp
@@ -608,14 +629,14 @@ TEST_F(FleetSummaryRun, TellsTheConsoleAndWritesNothingElse) {
             "  clean: 0\n  unreadable report: 1\n"
             "Unreadable report a\\bad.json (not a JSON object)\n"
             "Written: C:\\Out\\fleet.html and C:\\Out\\fleet.csv\n");
-  EXPECT_EQ(Contents("C:\\Out\\fleet.csv"),
-            RenderFleetTable([this] {
+  EXPECT_EQ(Contents("C:\\Out\\fleet.csv"), RenderFleetTable([this] {
               CFleet fleet;
               ReadFleetFolder(kFolder, &fleet);
               return fleet;
             }()));
-  EXPECT_NE(Contents("C:\\Out\\fleet.html").find("made 2026-12-16 13:00:00 UTC by The Quazium "
-                                                 "Removal Tool V5.0 revision 1 x64 Edition."),
+  EXPECT_NE(Contents("C:\\Out\\fleet.html")
+                .find("made 2026-12-16 13:00:00 UTC by The Quazium "
+                      "Removal Tool V5.0 revision 1 x64 Edition."),
             std::string::npos);
   // No log, no report of its own; the lock is not asked for.
   EXPECT_FALSE(platform.PathExists("C:\\Docs\\QZRemove.txt"));
@@ -652,17 +673,25 @@ TEST_F(FleetSummaryRun, EndsWith1603WhenTheFolderCannotBeReadOrTheOutputCannotBe
     const char* line;
     std::vector<const char*> unchanged;  // the earlier files that stay as they were
   } cases[] = {
-      {"no such folder", nullptr, {"/summary", "C:\\Missing", "/out", "C:\\Out\\fleet"},
-       "Unable to read the folder C:\\Missing (errno 2)", {"fleet.html", "fleet.csv"}},
+      {"no such folder",
+       nullptr,
+       {"/summary", "C:\\Missing", "/out", "C:\\Out\\fleet"},
+       "Unable to read the folder C:\\Missing (errno 2)",
+       {"fleet.html", "fleet.csv"}},
       {"the table cannot be written",
        [](CMemoryPlatform& p) { p.InjectFault("CrtFwrite", "C:\\Out\\fleet.csv.*", 28); },
        {"/summary", kFolder, "/out", "C:\\Out\\fleet"},
-       "Unable to write the summary C:\\Out\\fleet.csv (errno 28)", {"fleet.csv"}},
+       "Unable to write the summary C:\\Out\\fleet.csv (errno 28)",
+       {"fleet.csv"}},
       {"the page cannot take its name",
-       [](CMemoryPlatform& p) { p.InjectFault("ReplaceFileInFolder", "C:\\Out\\fleet.html.*", 13); },
+       [](CMemoryPlatform& p) {
+         p.InjectFault("ReplaceFileInFolder", "C:\\Out\\fleet.html.*", 13);
+       },
        {"/summary", kFolder, "/out", "C:\\Out\\fleet"},
-       "Unable to write the summary C:\\Out\\fleet.html (errno 13)", {"fleet.html"}},
-      {"the output's folder cannot be made", nullptr,
+       "Unable to write the summary C:\\Out\\fleet.html (errno 13)",
+       {"fleet.html"}},
+      {"the output's folder cannot be made",
+       nullptr,
        {"/summary", kFolder, "/out", "C:\\Out\\fleet.csv\\fleet"},
        "Unable to create the summary folder C:\\Out\\fleet.csv (errno 17)",
        {"fleet.html", "fleet.csv"}},
@@ -697,9 +726,11 @@ TEST_F(FleetSummaryRun, ARefusedCommandLineGoesToTheConsoleAlone) {
       {{"/summary"}, "/summary needs a folder."},
       {{"/summary", kFolder, "/out"}, "/out needs a file."},
       {{"/summary", kFolder, "/out", "x", "/log", "C:\\Logs"}, "/log does not go with /summary."},
-      {{"/summary", kFolder, "/out", "x", "/report", "r.json"}, "/report does not go with /summary."},
+      {{"/summary", kFolder, "/out", "x", "/report", "r.json"},
+       "/report does not go with /summary."},
       {{"/search", "/summary", kFolder, "/out", "x"}, "/search does not go with /summary."},
-      {{"/restore", "D:\\B", "/summary", kFolder, "/out", "x"}, "/restore does not go with /summary."},
+      {{"/restore", "D:\\B", "/summary", kFolder, "/out", "x"},
+       "/restore does not go with /summary."},
       {{"/summary", kFolder, "/out", "x", "/files"}, "/files does not go with /summary."},
       {{"/summary", kFolder, "/summary", kFolder, "/out", "x"}, "/summary is given twice."},
       {{"/summary", "C:\\R*", "/out", "x"},
