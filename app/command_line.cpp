@@ -17,6 +17,9 @@ enum class Switch {
   kQuiet,
   kLog,
   kAllUsers,
+  // The fleet summary.
+  kSummary,
+  kOut,
   kReport
 };
 
@@ -38,6 +41,8 @@ constexpr SwitchName kSwitches[] = {
     {Switch::kLog, "log", "a folder"},
     {Switch::kReport, "report", "a file"},
     {Switch::kAllUsers, "allusers", nullptr},
+    {Switch::kSummary, "summary", "a folder"},
+    {Switch::kOut, "out", "a file"},
 };
 
 const SwitchName& NameOf(Switch id) {
@@ -98,6 +103,10 @@ CCommandLineParse Refuse(const std::vector<std::string>& arguments,
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const Switch id = SwitchOf(arguments[i]);
     if (id == Switch::kQuiet) parse.commandLine.quiet = true;
+    if (id == Switch::kSummary) {
+      parse.commandLine.mode = CCommandLine::Mode::kSummary;
+      parse.commandLine.quiet = true;
+    }
     if (id != Switch::kLog || logSeen) continue;
     logSeen = true;
     if (i + 1 < arguments.size() && !arguments[i + 1].empty() &&
@@ -138,8 +147,21 @@ std::string ReadArguments(const std::vector<std::string>& arguments, Seen* seen)
   return std::string();
 }
 
+// The error text when the switches seen with /summary do not form its form, or empty.
+std::string CheckSummaryCombination(const Seen& seen) {
+  for (const Switch id : {Switch::kSearch, Switch::kRemove, Switch::kRestore, Switch::kPartial,
+                          Switch::kComplete, Switch::kFiles, Switch::kDeep, Switch::kAllUsers,
+                          Switch::kLog, Switch::kReport}) {
+    if (seen.Has(id)) return Shown(id) + " does not go with /summary.";
+  }
+  if (!seen.Has(Switch::kOut)) return "/summary needs /out.";
+  return std::string();
+}
+
 // The error text when the switches seen do not form one of the two forms, or empty.
 std::string CheckCombination(const Seen& seen) {
+  if (seen.Has(Switch::kSummary)) return CheckSummaryCombination(seen);
+  if (seen.Has(Switch::kOut)) return "/out goes only with /summary.";
   const int modes =
       seen.Has(Switch::kSearch) + seen.Has(Switch::kRemove) + seen.Has(Switch::kRestore);
   if (modes == 0) return "One of /search, /remove and /restore is needed.";
@@ -179,6 +201,14 @@ CCommandLineParse ParseCommandLine(const std::vector<std::string>& arguments,
   if (!error.empty()) return Refuse(arguments, inexact, error);
 
   CCommandLine& line = parse.commandLine;
+  if (seen.Has(Switch::kSummary)) {
+    line.mode = CCommandLine::Mode::kSummary;
+    line.summaryFolder = seen.ValueOf(Switch::kSummary);
+    line.outFile = seen.ValueOf(Switch::kOut);
+    line.quiet = true;  // the summary has no window
+    parse.valid = true;
+    return parse;
+  }
   if (seen.Has(Switch::kRestore)) {
     line.mode = CCommandLine::Mode::kRestore;
     line.backupFolder = seen.ValueOf(Switch::kRestore);
@@ -204,6 +234,7 @@ std::string CommandLineUsageText() {
          "  QZRemove.exe /search|/remove [/partial|/complete] [/files] [/deep] [/allusers]\n"
          "               [/quiet] [/log <folder>] [/report <file>]\n"
          "  QZRemove.exe /restore <backup folder> [/quiet] [/log <folder>] [/report <file>]\n"
+         "  QZRemove.exe /summary <folder> /out <file>\n"
          "\n"
          "  /search     search and report only\n"
          "  /remove     really remove; no confirmation is asked\n"
@@ -222,6 +253,8 @@ std::string CommandLineUsageText() {
          "              console the tool was started from\n"
          "  /log        keep the log QZRemove.txt in <folder> (created when missing)\n"
          "  /report     write a JSON report of the run to <file>\n"
+         "  /summary    summarise the reports (*.json) in <folder> and below it, one state\n"
+         "              per computer, into <file>.html and <file>.csv (no window)\n"
          "Switches begin with / or -, in any letter case, each at most once.\n"
          "Without arguments the search window opens as usual.\n"
          "\n"
@@ -234,5 +267,8 @@ std::string CommandLineUsageText() {
          "  3010   removal: nothing else failed, but files are removed at the next restart\n"
          "  1618   another instance of the tool is running\n"
          "  1622   the log's folder cannot be made or cannot be trusted\n"
-         "  87     invalid command line\n";
+         "  87     invalid command line\n"
+         "  /summary: 0 when every computer is clean or cleaned, 1 when any is not (or\n"
+         "  no report was found), 1603 when the folder cannot be read or the summary\n"
+         "  cannot be written\n";
 }

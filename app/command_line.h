@@ -3,6 +3,7 @@
 //   QZRemove.exe /search|/remove [/partial|/complete] [/files] [/deep] [/allusers] [/quiet]
 //                [/log <folder>] [/report <file>]
 //   QZRemove.exe /restore <backup folder> [/quiet] [/log <folder>] [/report <file>]
+//   QZRemove.exe /summary <folder> /out <file> [/quiet]
 //
 // Switches begin with '/' or '-' and are compared without regard to letter case; they may come in
 // any order. Exactly one of /search, /remove and /restore is given. /partial or /complete chooses
@@ -11,10 +12,14 @@
 // /allusers covers every user's profile. None of these five goes with /restore. No switch may be
 // given twice.
 //
-// A switch that takes a value (/log, /report, /restore) takes the next argument as it is, even
-// when it begins with '-' or '/' (a folder may be called "-old"), unless that argument is itself
-// one of the tool's switches: "/log /quiet" is a /log without its folder, not a folder called
-// "/quiet". An empty value and a value missing at the end are refused as well, and so is a value
+// /summary summarises the reports in a folder into <file>.html and <file>.csv (app/fleet_page.h).
+// It always runs without a window (/quiet may be given, and changes nothing) and takes /out and
+// nothing else; /out goes only with it.
+//
+// A switch that takes a value (/log, /report, /restore, /summary, /out) takes the next argument
+// as it is, even when it begins with '-' or '/' (a folder may be called "-old"), unless that
+// argument is itself one of the tool's switches: "/log /quiet" is a /log without its folder, not a
+// folder called "/quiet". An empty value and a value missing at the end are refused as well, and so is a value
 // that holds '"', '<', '>', '|', '*', '?' or a control character, which no path can hold (a
 // quoted folder that ends in a backslash, `/log "C:\Logs\" /report x.json`, reaches the tool as
 // one /log value `C:\Logs" /report x.json`).
@@ -36,6 +41,7 @@ struct CCommandLine {
     kWindow,   // no arguments: the search window as always
     kPass,     // /search or /remove: one pass with the choices in options
     kRestore,  // /restore: restore from backupFolder
+    kSummary,  // /summary: summarise the reports in summaryFolder into outFile (.html, .csv)
   };
   Mode mode = Mode::kWindow;
   // kPass: removalType kPartial (/partial) or kComplete, whatToRemove kRegistryOnly or kFilesToo
@@ -47,6 +53,9 @@ struct CCommandLine {
   std::string logFolder;     // /log; empty: the default folder
   std::string reportFile;    // /report; empty: no report
   std::string backupFolder;  // /restore's folder; empty in the other modes
+  // kSummary only: /summary's folder and /out's file (without ".html" and ".csv").
+  std::string summaryFolder;
+  std::string outFile;
 };
 
 struct CCommandLineParse {
@@ -54,7 +63,9 @@ struct CCommandLineParse {
   // Valid: what the arguments ask for. Not valid: only quiet and logFolder, read from the
   // arguments as far as they can be, so that the refusal itself is told where the caller wants
   // it: quiet when any argument is the /quiet switch, logFolder the argument after the first /log
-  // when that is there, not empty and not one of the switches.
+  // when that is there, not empty and not one of the switches. When /summary is among the
+  // arguments, mode is kSummary and quiet is set: the summary's refusal, too, goes to the console
+  // alone.
   CCommandLine commandLine;
   // Not valid only: one sentence that names what is wrong, e.g. "/log needs a folder."
   std::string error;

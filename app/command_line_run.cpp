@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_code.h"
+#include "app/fleet_summary_run.h"
 #include "app/restore_run.h"
 #include "app/results_log.h"
 #include "app/run_folders.h"
@@ -75,6 +76,11 @@ int RunToolOnce(const std::vector<std::string>& arguments, IRunSystem& system,
   const CCommandLineParse parse = ParseCommandLine(arguments, inexact);
   const bool quiet = parse.commandLine.quiet;
   *quietRun = quiet;
+  // The fleet summary reads reports and writes its own two files, nothing a pass touches: it
+  // runs without the lock, the log and the window (app/fleet_summary_run.h).
+  if (parse.commandLine.mode == CCommandLine::Mode::kSummary) {
+    return RunFleetSummaryCommand(parse, system, versionText);
+  }
   if (!system.TakeInstanceLock()) {
     system.Window(quiet).ShowMessage(kAlreadyRunningMessage, false);
     return kExitAlreadyRunning;

@@ -53,6 +53,8 @@ constexpr char kOutOfMemoryLine[] = "The Quazium Removal Tool ran out of memory 
 //    (<reason>)"), that line is shown and the run ends with kExitLogFolder before it searches,
 //    removes or restores anything. (A refused command line still ends with kExitInvalidCommandLine,
 //    without a log.)
+// 5a. /summary runs RunFleetSummaryCommand (app/fleet_summary_run.h) before the lock is taken:
+//    it touches nothing a pass touches, so it never waits for one nor keeps one from starting.
 // 6. Memory running out anywhere in the run ends it: kOutOfMemoryLine on the console (or in a box)
 //    and in the log when one is open, and kExitFailure; never an abort.
 int RunTool(const std::vector<std::string>& arguments, IRunSystem& system,

@@ -35,6 +35,11 @@ remove_keys=10000
 pane_reps=""
 native_sizes=""
 out=""
+# The fleet summary's part: --summary-reports N of --summary-entries M entries each (0 reports
+# skips it); the smoke run: 200 of 10.
+summary_reports=10000
+summary_entries=100
+[[ " $* " == *" --smoke "* ]] && summary_reports=200 && summary_entries=10
 while [ $# -gt 0 ]; do
   case $1 in
     --smoke) smoke=1; sizes="1000"; reps=1; pane_lines=100; pane_block=10; remove_keys=30 ;;
@@ -45,6 +50,8 @@ while [ $# -gt 0 ]; do
     --pane-reps) pane_reps=$2; shift ;;
     --native-sizes) native_sizes=$2; shift ;;
     --out) out=$2; shift ;;
+    --summary-reports) summary_reports=$2; shift ;;
+    --summary-entries) summary_entries=$2; shift ;;
     *) echo "unknown option $1"; exit 2 ;;
   esac
   shift
@@ -245,6 +252,60 @@ if [ "$remove_keys" -gt 0 ]; then
   done
 fi
 
+# ---- fleet summary ----
+# QZRemove.exe /summary over synthetic reports (bench/make_reports.py) of $summary_entries entries
+# each, written to the host's disk and reached through Wine's Z: drive: its time and its peak
+# working set (bench/summary_bench.py), alternating within each repetition the folder of
+# $summary_reports reports of as many computers, the same number of reports of a tenth as many
+# computers (ten runs each: the history grows, the summary does not), a tenth as many reports,
+# and an empty folder (Wine's and the program's own floor).
+summary_table="(fleet summary skipped)"
+if [ "$summary_reports" -gt 0 ]; then
+  echo "== fleet summary, $summary_reports reports of $summary_entries entries"
+  cmake --build --preset win64 --target QZRemove >/dev/null || fail "build QZRemove"
+  new_prefix
+  tenth=$((summary_reports / 10))
+  summary_results=$work/summary.tsv
+  : >"$summary_results"
+  declare -A summary_folder summary_computers summary_count
+  for part in many shared tenth empty; do
+    case $part in
+      many) count=$summary_reports; computers=$summary_reports ;;
+      shared) count=$summary_reports; computers=$tenth ;;
+      tenth) count=$tenth; computers=$tenth ;;
+      empty) count=0; computers=0 ;;
+    esac
+    summary_folder[$part]=$work/fleet-$part
+    summary_count[$part]=$count
+    summary_computers[$part]=$computers
+    mkdir -p "${summary_folder[$part]}"
+    if [ "$count" -gt 0 ]; then
+      python3 bench/make_reports.py "${summary_folder[$part]}" "$count" "$summary_entries" \
+        --computers "$computers" | sed "s/^/   $part: /" || fail "make_reports $part"
+    fi
+  done
+  parts=(many shared tenth empty)
+  for rep in $(seq 1 "$reps"); do
+    for i in "${!parts[@]}"; do
+      part=${parts[$(((i + rep - 1) % ${#parts[@]}))]}
+      echo "   repetition $rep: $part"
+      # Exit code 1: the synthetic fleet has computers that are not clean, and the empty folder
+      # holds no report at all.
+      python3 bench/summary_bench.py run "$summary_results" "$part" "${summary_count[$part]}" \
+        "${summary_computers[$part]}" "$summary_entries" \
+        wine "$root/build/win64/QZRemove.exe" /summary "$(winepath -w "${summary_folder[$part]}")" \
+        /out "$(winepath -w "$work/fleet-out/$part")" | sed 's/^/   /'
+      [ "${PIPESTATUS[0]}" -eq 1 ] || fail "QZRemove.exe /summary of $part"
+      if [ "${summary_count[$part]}" -gt 0 ] && [ ! -s "$work/fleet-out/$part.html" ]; then
+        fail "no page for $part"
+      fi
+    done
+  done
+  summary_table=$(echo "Fleet summary, QZRemove.exe /summary under Wine, medians of $reps"
+    python3 bench/summary_bench.py table "$summary_results")
+  rm -rf "$work"/fleet-many "$work"/fleet-shared "$work"/fleet-tenth
+fi
+
 # ---- native ----
 echo "== native deep scan over the in-memory platform"
 native_table="(native bench skipped)"
@@ -265,6 +326,8 @@ report() {
   python3 "$root/bench/analyse.py" "$results" --pane-block "$pane_block" ||
     echo "(the tables could not be made from $results)"
   echo "$native_table"
+  echo
+  echo "$summary_table"
 }
 table=$(report)
 echo "$table"

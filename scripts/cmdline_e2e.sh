@@ -25,6 +25,8 @@
 #                             back (the held file, still at its place with the backup's bytes,
 #                             stays silent)
 #   /restore of a folder that is no backup, quiet: exit 1603, one failed entry of kind "backup"
+#   /summary of the search's, the removal's and the held-file removal's reports, each alone and
+#                             all three together: the state of the computer and its history
 #
 # Prints PASS or FAIL per expectation and ends with "N passed, M failed"; exits 1 when any failed.
 # Work files stay in $QZ_WORK/cmdline-e2e (default BUILD_DIR/cmdline-e2e).
@@ -239,6 +241,30 @@ if run_tool restore-none /restore "$NO_BACKUP" /quiet /report "$(win "$WORK/rest
   expect "restore-none: the summary" contains "$WORK/restore-none.out" \
     "1 items could not be restored"
 fi
+
+# ------------------------------------------------------------------ the fleet summary
+# The reports of the runs above summarised by the Windows program (/summary): the search (traces
+# found), the removal (cleaned) and the removal with the held file (restart needed), each alone;
+# then all three of this one computer together, where the last run decides and the other two are
+# its history (tests/fleet/page_check.py row).
+summarise() {
+  local name="$1" code="$2" state="$3" earlier="$4"
+  shift 4
+  rm -rf "$WORK/fleet/$name" "$WORK/fleet/$name-out"
+  mkdir -p "$WORK/fleet/$name"
+  cp "$@" "$WORK/fleet/$name/" || { fail "summary-$name: a report is missing"; return; }
+  if run_tool "summary-$name" /summary "$(win "$WORK/fleet/$name")" \
+    /out "$(win "$WORK/fleet/$name-out/fleet")"; then
+    expect_code "summary-$name" "$code"
+    expect "summary-$name: the table and the page" python3 "$HERE/tests/fleet/page_check.py" row \
+      "$WORK/fleet/$name-out/fleet.csv" "$state" "${@: -1}" "$earlier"
+  fi
+}
+summarise search 1 "traces found" 0 "$WORK/reports/new/quiet-search.json"
+summarise remove 0 cleaned 0 "$WORK/quiet-remove.json"
+summarise held 1 "restart needed" 0 "$WORK/held-file.json"
+summarise all 1 "restart needed" 2 "$WORK/reports/new/quiet-search.json" "$WORK/quiet-remove.json" \
+  "$WORK/held-file.json"
 
 stop_server
 tally

@@ -19,3 +19,12 @@ mkdir -p "$build/artifacts"
 "$build/tests/fuzz/shell_link_fuzzer" -max_total_time="$seconds" -max_len=4096 \
   -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
   "$work" "$root/tests/fuzz/corpus"
+
+# Then the same, for as long, for the fleet summary's report reader (/summary), from its seeds:
+# reports as the tool writes them and hostile ones (tests/fuzz/report_corpus), with a dictionary
+# of the report's own words. A crash leaves its input in build/fuzz/artifacts/report-*.
+cmake --build "$build" --target fleet_report_fuzzer
+mkdir -p "$work/reports"
+"$build/tests/fuzz/fleet_report_fuzzer" -max_total_time="$seconds" -max_len=16384 \
+  -dict="$root/tests/fuzz/report.dict" -artifact_prefix="$build/artifacts/report-" \
+  -print_final_stats=1 "$work/reports" "$root/tests/fuzz/report_corpus"

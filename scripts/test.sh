@@ -129,6 +129,9 @@ step "UTF-8 end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
   scripts/utf8_e2e.sh "$root/build/win64"
 step "every-user end-to-end" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
   scripts/allusers_e2e.sh "$root/build/win64"
+# The fleet summary of the fixture reports by the Windows program, its page in headless Chromium.
+step "fleet summary in a browser" env QZ_WINE_TEMPLATE="$template" QZ_WORK="$work" \
+  scripts/fleet_e2e.sh "$root/build/win64"
 step "bench tables" python3 bench/analyse_test.py
 # Only that every bench program runs and prints its table; no timing is judged.
 step "bench smoke" env QZ_WINE_TEMPLATE="$template" scripts/bench.sh --smoke

@@ -6,6 +6,9 @@ QZ_PACKAGES=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick msitools wixl
 )
+# The fleet summary's page is opened in a real browser, Debian's headless Chromium
+# (scripts/fleet_e2e.sh).
+QZ_PACKAGES+=(chromium)
 
 qz_install_packages() {
   local missing=() package
